@@ -1,0 +1,74 @@
+#pragma once
+#include "pc/far_ptr.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Machine;
+
+// DOS error codes the services return.
+namespace doserr {
+constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3,
+                   kTooManyFiles = 4, kAccessDenied = 5, kInvalidHandle = 6, kMcbDestroyed = 7,
+                   kNoMemory = 8, kInvalidBlock = 9, kInvalidAccess = 12, kInvalidDrive = 15,
+                   kFailOnInt24 = 83;
+}
+
+// Ending the program unwinds to Machine::run, which returns the code.
+struct ProgramExit {
+    int code;
+};
+
+// The DOS services that are not files (those are in DosFiles): the program
+// segment prefix with its command tail, vectors, version, memory, time.
+class Dos {
+public:
+    explicit Dos(Machine& m);
+
+    // The command tail as DOS hands it to the program: the arguments joined
+    // by blanks after one leading blank, at most 126 bytes (PSP:80h holds the
+    // length, the tail ends with CR).
+    void set_command_line(const std::vector<std::string>& args);
+    std::vector<uint8_t> command_tail() const;
+
+    // 4Ch. Does not return.
+    [[noreturn]] void terminate(uint8_t code);
+
+    // 35h, 25h
+    FarPtr get_vector(uint8_t n);
+    void set_vector(uint8_t n, FarPtr p);
+    // 30h: major in the low byte, minor in the high byte.
+    uint16_t version();
+    // 19h: 0 = A:
+    uint8_t current_disk();
+    void set_current_disk(uint8_t d);
+    // 34h
+    FarPtr indos_flag();
+    // 48h, 49h
+    struct Result {
+        bool ok;
+        uint16_t value;
+    };
+    Result allocate(uint16_t paragraphs);
+    Result free(uint16_t seg);
+    // 2Ch: hours, minutes, seconds, hundredths, from the BIOS tick count.
+    struct Time {
+        uint8_t hour, minute, second, hundredths;
+    };
+    Time time_of_day();
+
+    // Ctrl-C checking: DOS's own INT 1Bh handler sets this flag, and the
+    // next DOS call raises INT 23h.
+    void request_break() { break_pending_ = true; }
+    void check_break();
+
+private:
+    Machine& m_;
+    uint8_t current_disk_ = 2;
+    bool break_pending_ = false;
+};
+
+} // namespace pc

@@ -1,0 +1,35 @@
+#pragma once
+#include "pc/memory.h"
+
+#include <cstdint>
+
+namespace pc {
+
+// DOS memory blocks: a chain of memory control blocks ('M', last one 'Z')
+// over the paragraphs from the first free segment up to the top of the
+// budget. Block segments are those of the block's first data paragraph.
+class DosMemory {
+public:
+    DosMemory(Memory& mem, uint16_t first_seg, uint16_t end_seg);
+
+    struct Result {
+        bool ok;
+        uint16_t value; // segment on success, DOS error code on failure
+    };
+    // 48h. On error 8 the largest free block's size goes to `largest`.
+    Result allocate(uint16_t paragraphs, uint16_t* largest = nullptr);
+    // 49h. Error 9 for a segment that is no block, 7 for a damaged chain.
+    Result free(uint16_t seg);
+
+    uint16_t largest_free() const;
+    uint16_t end_seg() const { return end_; }
+
+private:
+    Memory& mem_;
+    uint16_t first_, end_;
+    static constexpr uint16_t kOwner = 0x0100;
+    bool chain_ok() const;
+    void merge_free();
+};
+
+} // namespace pc

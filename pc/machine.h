@@ -1,0 +1,97 @@
+#pragma once
+#include "pc/dos.h"
+#include "pc/dos_files.h"
+#include "pc/dos_memory.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/vectors.h"
+#include "pc/vga.h"
+#include "pc/video.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct MachineConfig {
+    bool mono = false;          // monochrome adapter (equipment bits 4-5 = 11)
+    int floppies = 1;           // floppy drives in the equipment word, 0 to 4
+    uint32_t memory_kb = 640;   // conventional memory; DOS blocks come from it
+    std::vector<std::string> args;       // the program's command-line words
+    std::map<char, std::string> drives;  // extra drive letters -> host folders
+    // BIOS tick count since midnight at power-on; unset = the host's local
+    // time of day.
+    std::optional<uint32_t> start_ticks;
+};
+
+// The PC: memory, vectors, BIOS, DOS and the devices, on one host.
+//
+// Time: the timer ticks at 1193182 / 65536 Hz. Ticks are delivered at safe
+// points (every call into a service ends with one), each running INT 1Ch,
+// and only while interrupts are enabled and no tick is in service (a tick
+// handler that wants ticks to nest sends the end-of-interrupt to port 20h).
+class Machine {
+public:
+    Machine(Host& host, MachineConfig cfg = {});
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Host& host() { return host_; }
+    const MachineConfig& config() const { return cfg_; }
+
+    Memory mem;
+    Vectors vectors;
+    DosMemory dos_memory;
+    Keyboard keyboard;
+    Video video;
+    Vga vga;
+    Dos dos;
+    DosFiles files;
+
+    // INT 11h
+    uint16_t equipment() const;
+
+    // Port I/O.
+    uint8_t in8(uint16_t port);
+    void out8(uint16_t port, uint8_t v);
+    void out16(uint16_t port, uint16_t v);
+
+    void cli() { if_ = false; }
+    void sti();
+    bool interrupts_enabled() const { return if_; }
+
+    // Deliver due ticks and the host's input.
+    void safe_point();
+    // The program waits: sleep on the host until the next tick or key, show
+    // the screen first.
+    void idle();
+
+    uint64_t now_us() { return host_.now_us(); }
+    uint64_t ticks() const { return ticks_; }        // since power-on
+    uint64_t next_tick_us() const;
+    static uint64_t tick_time_us(uint64_t n);        // power-on to tick n
+
+    // Runs a program to its end and returns its exit code (the low byte of
+    // what it passed to terminate; 0 if it simply returned).
+    int run(const std::function<void(Machine&)>& program);
+
+private:
+    Host& host_;
+    MachineConfig cfg_;
+    bool if_ = true;
+    bool tick_in_service_ = false;
+    uint64_t ticks_ = 0;
+    uint8_t port61_ = 0;
+    uint16_t pit2_divisor_ = 0;
+    uint8_t pit2_phase_ = 0;
+    void tick();
+    void install_bios();
+    void update_speaker();
+};
+
+} // namespace pc
