@@ -1,0 +1,151 @@
+#include "keyprompt/waehle.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kIntCtrlBreak = 0x1B;
+constexpr uint8_t kIntCtrlC = 0x23;
+constexpr uint8_t kExitBreak = 255;
+constexpr size_t kMaskMax = 255;
+
+constexpr std::array<std::string_view, 11> kHelpLines = {
+    "WAEHLE.EXE    Tastenabfrage f\x81r Stapeldateien",
+    "",
+    "Liest Zeichen von der Tastatur,",
+    "Gibt Positions des Zeichens in der Maske",
+    "als ERRORLEVEL zur Verarbeitung im Batch zur\x81"
+    "ck.",
+    "",
+    "Beispiel:  WAEHLE ABCD",
+    "           liest Zeichen von der Tastatur, bis ein",
+    "           a,b,c oder d eingegeben wird.",
+    "           F\x81r B wird beispielsweise 2 zur\x81"
+    "ckgegeben.",
+    "",
+};
+
+uint8_t upcase(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? uint8_t(c - ('a' - 'A')) : c;
+}
+
+std::vector<std::vector<uint8_t>> split_params(const std::vector<uint8_t>& tail) {
+    std::vector<std::vector<uint8_t>> params;
+    bool in_param = false;
+    for (uint8_t c : tail) {
+        if (c <= 0x20) {
+            in_param = false;
+            continue;
+        }
+        if (!in_param) params.emplace_back();
+        in_param = true;
+        params.back().push_back(c);
+    }
+    return params;
+}
+
+int mask_position(const std::vector<uint8_t>& mask, uint8_t key) {
+    if (key == 0) return 0;
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i] == key) return int(i + 1);
+    return 0;
+}
+
+// The program's console: the text colour taken at start, the break flag the
+// INT 1Bh handler sets, and the vectors it took over, given back on every way
+// out.
+class Console {
+  public:
+    explicit Console(pc::Machine& m) : m_(m) {
+        auto mode = m_.video.get_mode().mode;
+        if (mode != 7 && mode > 3) m_.video.set_mode(3);
+        attr_ = uint8_t((m_.video.read_char_attr(0) >> 8) & 0x7F);
+
+        old_break_ = m_.dos.get_vector(kIntCtrlBreak);
+        old_ctrl_c_ = m_.dos.get_vector(kIntCtrlC);
+        break_stub_ = m_.vectors.add_handler([this](pc::IntCall&) { break_flag_ = true; });
+        ctrl_c_stub_ = m_.vectors.add_handler([this](pc::IntCall&) { exit(kExitBreak); });
+        m_.dos.set_vector(kIntCtrlBreak, break_stub_);
+        m_.dos.set_vector(kIntCtrlC, ctrl_c_stub_);
+    }
+
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Reached only when something other than exit() unwinds past the
+    // program; plain table writes, as no DOS call may run during unwinding.
+    ~Console() {
+        if (!restored_) {
+            m_.vectors.set(kIntCtrlBreak, old_break_);
+            m_.vectors.set(kIntCtrlC, old_ctrl_c_);
+        }
+        m_.vectors.remove_handler(break_stub_);
+        m_.vectors.remove_handler(ctrl_c_stub_);
+    }
+
+    void write_line(std::string_view text) {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        bytes.push_back('\r');
+        bytes.push_back('\n');
+        m_.video.write_string(0, attr_, bytes);
+    }
+
+    // The stubs stay until the destructor: exit() may run inside the INT 23h
+    // handler, which must not be removed while it runs.
+    [[noreturn]] void exit(uint8_t code) {
+        if (!restored_) {
+            restored_ = true;
+            m_.dos.set_vector(kIntCtrlBreak, old_break_);
+            m_.dos.set_vector(kIntCtrlC, old_ctrl_c_);
+        }
+        m_.dos.terminate(code);
+    }
+
+    // INT 16h 00h as the program sees a key: the character, 0 for an
+    // extended key, 3 for the word Ctrl-Break leaves behind. A pending break
+    // ends the program.
+    uint8_t read_key() {
+        uint16_t word = m_.keyboard.read();
+        if (word == 0) {
+            if (break_flag_) {
+                break_flag_ = false;
+                while (!m_.keyboard.empty()) m_.keyboard.read();
+                write_line("^C");
+                exit(kExitBreak);
+            }
+            return 3;
+        }
+        return uint8_t(word);
+    }
+
+  private:
+    pc::Machine& m_;
+    uint8_t attr_ = 0x07;
+    bool break_flag_ = false;
+    bool restored_ = false;
+    pc::FarPtr old_break_, old_ctrl_c_, break_stub_, ctrl_c_stub_;
+};
+
+} // namespace
+
+void waehle_main(pc::Machine& m) {
+    Console con(m);
+
+    auto params = split_params(m.dos.command_tail());
+    if (params.size() != 1) {
+        for (auto line : kHelpLines) con.write_line(line);
+        con.exit(0);
+    }
+
+    std::vector<uint8_t> mask = params.front();
+    if (mask.size() > kMaskMax) mask.resize(kMaskMax);
+    for (auto& c : mask) c = upcase(c);
+
+    for (;;) {
+        int pos = mask_position(mask, upcase(con.read_key()));
+        if (pos != 0) con.exit(uint8_t(pos));
+    }
+}
