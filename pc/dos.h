@@ -11,10 +11,9 @@ class Machine;
 
 // DOS error codes the services return.
 namespace doserr {
-constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3,
-                   kTooManyFiles = 4, kAccessDenied = 5, kInvalidHandle = 6, kMcbDestroyed = 7,
-                   kNoMemory = 8, kInvalidBlock = 9, kInvalidAccess = 12, kInvalidDrive = 15,
-                   kFailOnInt24 = 83;
+constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
+                   kAccessDenied = 5, kInvalidHandle = 6, kMcbDestroyed = 7, kNoMemory = 8,
+                   kInvalidBlock = 9, kInvalidAccess = 12, kInvalidDrive = 15, kFailOnInt24 = 83;
 }
 
 // Ending the program unwinds to Machine::run, which returns the code.
@@ -25,7 +24,7 @@ struct ProgramExit {
 // The DOS services that are not files (those are in DosFiles): the program
 // segment prefix with its command tail, vectors, version, memory, time.
 class Dos {
-public:
+  public:
     explicit Dos(Machine& m);
 
     // The command tail as DOS hands it to the program: the arguments joined
@@ -65,7 +64,7 @@ public:
     void request_break() { break_pending_ = true; }
     void check_break();
 
-private:
+  private:
     Machine& m_;
     uint8_t current_disk_ = 2;
     bool break_pending_ = false;

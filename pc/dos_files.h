@@ -6,10 +6,10 @@ class Machine;
 
 // DOS file services and the drive mapping.
 class DosFiles {
-public:
+  public:
     explicit DosFiles(Machine& m) : m_(m) {}
 
-private:
+  private:
     [[maybe_unused]] Machine& m_;
 };
 

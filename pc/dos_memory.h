@@ -9,7 +9,7 @@ namespace pc {
 // over the paragraphs from the first free segment up to the top of the
 // budget. Block segments are those of the block's first data paragraph.
 class DosMemory {
-public:
+  public:
     DosMemory(Memory& mem, uint16_t first_seg, uint16_t end_seg);
 
     struct Result {
@@ -24,7 +24,7 @@ public:
     uint16_t largest_free() const;
     uint16_t end_seg() const { return end_; }
 
-private:
+  private:
     Memory& mem_;
     uint16_t first_, end_;
     static constexpr uint16_t kOwner = 0x0100;

@@ -8,7 +8,7 @@ class Machine;
 // Where the PC's keyboard gets its keys. A host hands over what has been
 // typed; the keyboard controller and BIOS do the rest.
 class KeySink {
-public:
+  public:
     virtual ~KeySink() = default;
     // A key as the BIOS stores it: scan code in the high byte, character in
     // the low byte (0 for extended keys).
@@ -19,7 +19,7 @@ public:
 // The one interface through which the PC meets the real machine. pc/ calls
 // it; terminal, window and headless hosts implement it.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Machine time in microseconds since the machine was switched on.

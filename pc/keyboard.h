@@ -11,7 +11,7 @@ class Machine;
 // The BIOS keyboard: the type-ahead buffer in the BIOS data area (16 words,
 // head and tail at 40:1A and 40:1C, so 15 keys fit) and INT 16h.
 class Keyboard : public KeySink {
-public:
+  public:
     static constexpr int kCapacity = 15;
 
     explicit Keyboard(Machine& m);
@@ -33,7 +33,7 @@ public:
     // raised and a zero word left in the buffer.
     void ctrl_break() override;
 
-private:
+  private:
     Machine& m_;
     std::optional<uint16_t> front() const;
     void pop();
@@ -47,7 +47,9 @@ constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00
 constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
 constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
 constexpr uint16_t kF1 = 0x3B00, kF10 = 0x4400, kF11 = 0x8500, kF12 = 0x8600;
-constexpr uint16_t fkey(int n) { return n <= 10 ? uint16_t((0x3A + n) << 8) : uint16_t((0x7A + n) << 8); }
+constexpr uint16_t fkey(int n) {
+    return n <= 10 ? uint16_t((0x3A + n) << 8) : uint16_t((0x7A + n) << 8);
+}
 // The key word for a code page 437 character typed on its own, with the scan
 // code of its key on a PC keyboard where there is one.
 uint16_t for_char(uint8_t cp437);

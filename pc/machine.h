@@ -19,11 +19,11 @@
 namespace pc {
 
 struct MachineConfig {
-    bool mono = false;          // monochrome adapter (equipment bits 4-5 = 11)
-    int floppies = 1;           // floppy drives in the equipment word, 0 to 4
-    uint32_t memory_kb = 640;   // conventional memory; DOS blocks come from it
-    std::vector<std::string> args;       // the program's command-line words
-    std::map<char, std::string> drives;  // extra drive letters -> host folders
+    bool mono = false;                  // monochrome adapter (equipment bits 4-5 = 11)
+    int floppies = 1;                   // floppy drives in the equipment word, 0 to 4
+    uint32_t memory_kb = 640;           // conventional memory; DOS blocks come from it
+    std::vector<std::string> args;      // the program's command-line words
+    std::map<char, std::string> drives; // extra drive letters -> host folders
     // BIOS tick count since midnight at power-on; unset = the host's local
     // time of day.
     std::optional<uint32_t> start_ticks;
@@ -36,7 +36,11 @@ struct MachineConfig {
 // and only while interrupts are enabled and no tick is in service (a tick
 // handler that wants ticks to nest sends the end-of-interrupt to port 20h).
 class Machine {
-public:
+    // First, so that the devices below can read them while they are made.
+    Host& host_;
+    MachineConfig cfg_;
+
+  public:
     Machine(Host& host, MachineConfig cfg = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -72,23 +76,22 @@ public:
     void idle();
 
     uint64_t now_us() { return host_.now_us(); }
-    uint64_t ticks() const { return ticks_; }        // since power-on
+    uint64_t ticks() const { return ticks_; } // since power-on
     uint64_t next_tick_us() const;
-    static uint64_t tick_time_us(uint64_t n);        // power-on to tick n
+    static uint64_t tick_time_us(uint64_t n); // power-on to tick n
 
     // Runs a program to its end and returns its exit code (the low byte of
     // what it passed to terminate; 0 if it simply returned).
     int run(const std::function<void(Machine&)>& program);
 
-private:
-    Host& host_;
-    MachineConfig cfg_;
+  private:
     bool if_ = true;
     bool tick_in_service_ = false;
     uint64_t ticks_ = 0;
     uint8_t port61_ = 0;
     uint16_t pit2_divisor_ = 0;
     uint8_t pit2_phase_ = 0;
+    uint32_t speaker_hz_ = 0;
     void tick();
     void install_bios();
     void update_speaker();

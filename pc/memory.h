@@ -13,7 +13,7 @@ namespace pc {
 // BIOS data area at 40:0, DOS blocks, video memory at A000h/B000h/B800h and
 // the handler stubs.
 class Memory {
-public:
+  public:
     static constexpr uint32_t kSize = 0x110000;
 
     Memory();
@@ -45,7 +45,7 @@ public:
     void copy_out(void* dst, FarPtr src, size_t n) const;
     void fill(FarPtr dst, uint8_t v, size_t n);
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
@@ -73,7 +73,7 @@ constexpr uint16_t kVideoMode = 0x49;
 constexpr uint16_t kColumns = 0x4A;
 constexpr uint16_t kPageSize = 0x4C;
 constexpr uint16_t kPageStart = 0x4E;
-constexpr uint16_t kCursorPos = 0x50; // 8 pages, column then row
+constexpr uint16_t kCursorPos = 0x50;   // 8 pages, column then row
 constexpr uint16_t kCursorShape = 0x60; // end line, then start line
 constexpr uint16_t kActivePage = 0x62;
 constexpr uint16_t kCrtcPort = 0x63;

@@ -20,7 +20,7 @@ using Handler = std::function<void(IntCall&)>;
 // handler owns the address the vector names. A vector naming no handler is a
 // bare IRET.
 class Vectors {
-public:
+  public:
     static constexpr uint16_t kStubSize = 16;
 
     explicit Vectors(Memory& mem);
@@ -40,7 +40,7 @@ public:
     void raise(uint8_t n, IntCall& c) { call(get(n), c); }
     void raise(uint8_t n);
 
-private:
+  private:
     Memory& mem_;
     std::vector<Handler> stubs_; // index = (offset - kFirstStub) / kStubSize
     static constexpr uint16_t kFirstStub = 0x1000;

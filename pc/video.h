@@ -19,7 +19,7 @@ struct CursorInfo {
 // lives where the BIOS keeps it: mode, cursors and shape in the BIOS data
 // area, cells in video memory.
 class Video {
-public:
+  public:
     static constexpr int kCols = 80, kRows = 25;
 
     explicit Video(Machine& m);
@@ -75,7 +75,7 @@ public:
     // a line console.
     bool screen_taken() const;
 
-private:
+  private:
     Machine& m_;
     bool taken_ = false;
     uint8_t crt_toggle_ = 0;
@@ -85,6 +85,7 @@ private:
                 uint8_t right);
     void tty_char(uint8_t ch, int attr);
     void remember_tty_image();
+    void apply_mode(uint8_t requested);
 };
 
 } // namespace pc

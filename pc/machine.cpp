@@ -1,0 +1,168 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace pc {
+
+namespace {
+constexpr uint64_t kPitHz = 1193182;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+constexpr FarPtr bda_at(uint16_t off) {
+    return {map::kBiosDataSeg, off};
+}
+
+uint16_t arena_end(uint32_t kb) {
+    uint32_t end = map::kFirstFreeSeg + kb * 64;
+    return uint16_t(std::min<uint32_t>(end, map::kArenaEndSeg));
+}
+
+uint32_t local_time_ticks() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    uint64_t seconds = uint64_t(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    return uint32_t(seconds * kPitHz / 65536);
+}
+} // namespace
+
+Machine::Machine(Host& host, MachineConfig cfg)
+    : host_(host), cfg_(std::move(cfg)), vectors(mem),
+      dos_memory(mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb)), keyboard(*this), video(*this),
+      vga(*this), dos(*this), files(*this) {
+    install_bios();
+    dos.set_command_line(cfg_.args);
+}
+
+uint16_t Machine::equipment() const {
+    uint16_t w = cfg_.mono ? 0x30 : 0x20;
+    int floppies = std::clamp(cfg_.floppies, 0, 4);
+    if (floppies > 0) w |= uint16_t(0x01 | ((floppies - 1) << 6));
+    return w;
+}
+
+void Machine::install_bios() {
+    mem.write16(bda_at(bda::kEquipment), equipment());
+    mem.write32(bda_at(bda::kTimerTicks),
+                cfg_.start_ticks.value_or(local_time_ticks()) % kTicksPerDay);
+
+    FarPtr iret = vectors.add_handler([](IntCall&) {});
+    for (int n = 0; n < 256; ++n) vectors.set(uint8_t(n), iret);
+    // DOS's Ctrl-Break handler only notes the break; the next DOS call
+    // raises INT 23h.
+    vectors.set(0x1B, vectors.add_handler([this](IntCall&) { dos.request_break(); }));
+    vectors.set(0x23, vectors.add_handler([this](IntCall&) { dos.terminate(0); }));
+    // Without a handler of the program's, a critical error fails the call.
+    vectors.set(0x24, vectors.add_handler([](IntCall& c) { c.r.set_al(3); }));
+}
+
+uint64_t Machine::tick_time_us(uint64_t n) {
+    return n * 65536 * 1000000 / kPitHz;
+}
+
+uint64_t Machine::next_tick_us() const {
+    return tick_time_us(ticks_ + 1);
+}
+
+void Machine::tick() {
+    ++ticks_;
+    uint32_t t = mem.read32(bda_at(bda::kTimerTicks)) + 1;
+    if (t >= kTicksPerDay) {
+        t = 0;
+        mem.write8(bda_at(bda::kMidnight), 1);
+    }
+    mem.write32(bda_at(bda::kTimerTicks), t);
+    tick_in_service_ = true;
+    try {
+        vectors.raise(0x1C);
+    } catch (...) {
+        tick_in_service_ = false;
+        throw;
+    }
+    tick_in_service_ = false;
+}
+
+void Machine::safe_point() {
+    host_.poll(keyboard);
+    uint64_t now = host_.now_us();
+    while (if_ && !tick_in_service_ && tick_time_us(ticks_ + 1) <= now) tick();
+}
+
+void Machine::idle() {
+    host_.present(*this);
+    host_.wait(next_tick_us(), !keyboard.empty());
+    safe_point();
+}
+
+void Machine::sti() {
+    if_ = true;
+    safe_point();
+}
+
+uint8_t Machine::in8(uint16_t port) {
+    safe_point();
+    switch (port) {
+    case 0x3DA:
+    case 0x3BA:
+        return video.crt_status();
+    case 0x61:
+        return port61_;
+    }
+    if (port >= 0x3C0 && port <= 0x3CF) return vga.in8(port);
+    return 0xFF;
+}
+
+void Machine::out8(uint16_t port, uint8_t v) {
+    switch (port) {
+    case 0x20:
+        if (v == 0x20) tick_in_service_ = false;
+        break;
+    case 0x43:
+        if ((v & 0xC0) == 0x80) pit2_phase_ = 0;
+        break;
+    case 0x42:
+        if (pit2_phase_ == 0) {
+            pit2_divisor_ = uint16_t((pit2_divisor_ & 0xFF00) | v);
+        } else {
+            pit2_divisor_ = uint16_t((pit2_divisor_ & 0x00FF) | (v << 8));
+        }
+        pit2_phase_ ^= 1;
+        update_speaker();
+        break;
+    case 0x61:
+        port61_ = v;
+        update_speaker();
+        break;
+    default:
+        if (port >= 0x3C0 && port <= 0x3CF) vga.out8(port, v);
+    }
+    safe_point();
+}
+
+void Machine::out16(uint16_t port, uint16_t v) {
+    out8(port, uint8_t(v));
+    out8(uint16_t(port + 1), uint8_t(v >> 8));
+}
+
+void Machine::update_speaker() {
+    bool on = (port61_ & 3) == 3;
+    uint32_t hz = on ? uint32_t(kPitHz / (pit2_divisor_ ? pit2_divisor_ : 65536)) : 0;
+    if (hz != speaker_hz_) {
+        speaker_hz_ = hz;
+        host_.speaker(hz);
+    }
+}
+
+int Machine::run(const std::function<void(Machine&)>& program) {
+    int code = 0;
+    try {
+        program(*this);
+    } catch (const ProgramExit& e) {
+        code = e.code & 0xFF;
+    }
+    host_.present(*this);
+    host_.program_ended(*this, code);
+    return code;
+}
+
+} // namespace pc
