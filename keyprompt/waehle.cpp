@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -59,29 +60,33 @@ int mask_position(const std::vector<uint8_t>& mask, uint8_t key) {
 // out.
 class Console {
   public:
+    // The runtime takes INT 23h before the program runs, with plain table
+    // access: a DOS call would act on a break typed ahead while the default
+    // handler still stands, and end with the wrong code.
     explicit Console(pc::Machine& m) : m_(m) {
+        old_ctrl_c_ = m_.vectors.get(kIntCtrlC);
+        ctrl_c_stub_ = m_.vectors.add_handler([this](pc::IntCall&) { exit(kExitBreak); });
+        m_.vectors.set(kIntCtrlC, ctrl_c_stub_);
+    }
+
+    void start() {
         auto mode = m_.video.get_mode().mode;
         if (mode != 7 && mode > 3) m_.video.set_mode(3);
         attr_ = uint8_t((m_.video.read_char_attr(0) >> 8) & 0x7F);
 
         old_break_ = m_.dos.get_vector(kIntCtrlBreak);
-        old_ctrl_c_ = m_.dos.get_vector(kIntCtrlC);
         break_stub_ = m_.vectors.add_handler([this](pc::IntCall&) { break_flag_ = true; });
-        ctrl_c_stub_ = m_.vectors.add_handler([this](pc::IntCall&) { exit(kExitBreak); });
         m_.dos.set_vector(kIntCtrlBreak, break_stub_);
-        m_.dos.set_vector(kIntCtrlC, ctrl_c_stub_);
     }
 
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Reached only when something other than exit() unwinds past the
-    // program; plain table writes, as no DOS call may run during unwinding.
+    // Every way out unwinds through here, the INT 23h handler's included, so
+    // no DOS call (which could raise INT 23h again) may run here.
     ~Console() {
-        if (!restored_) {
-            m_.vectors.set(kIntCtrlBreak, old_break_);
-            m_.vectors.set(kIntCtrlC, old_ctrl_c_);
-        }
+        if (old_break_) m_.vectors.set(kIntCtrlBreak, *old_break_);
+        m_.vectors.set(kIntCtrlC, old_ctrl_c_);
         m_.vectors.remove_handler(break_stub_);
         m_.vectors.remove_handler(ctrl_c_stub_);
     }
@@ -93,16 +98,7 @@ class Console {
         m_.video.write_string(0, attr_, bytes);
     }
 
-    // The stubs stay until the destructor: exit() may run inside the INT 23h
-    // handler, which must not be removed while it runs.
-    [[noreturn]] void exit(uint8_t code) {
-        if (!restored_) {
-            restored_ = true;
-            m_.dos.set_vector(kIntCtrlBreak, old_break_);
-            m_.dos.set_vector(kIntCtrlC, old_ctrl_c_);
-        }
-        m_.dos.terminate(code);
-    }
+    [[noreturn]] void exit(uint8_t code) { m_.dos.terminate(code); }
 
     // INT 16h 00h as the program sees a key: the character, 0 for an
     // extended key, 3 for the word Ctrl-Break leaves behind. A pending break
@@ -125,14 +121,15 @@ class Console {
     pc::Machine& m_;
     uint8_t attr_ = 0x07;
     bool break_flag_ = false;
-    bool restored_ = false;
-    pc::FarPtr old_break_, old_ctrl_c_, break_stub_, ctrl_c_stub_;
+    std::optional<pc::FarPtr> old_break_;
+    pc::FarPtr old_ctrl_c_, break_stub_, ctrl_c_stub_;
 };
 
 } // namespace
 
 void waehle_main(pc::Machine& m) {
     Console con(m);
+    con.start();
 
     auto params = split_params(m.dos.command_tail());
     if (params.size() != 1) {
