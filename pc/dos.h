@@ -44,6 +44,7 @@ class Dos {
     // 19h: 0 = A:
     uint8_t current_disk();
     void set_current_disk(uint8_t d);
+    uint8_t current_disk_without_break() const { return current_disk_; }
     // 34h
     FarPtr indos_flag();
     // 48h, 49h
