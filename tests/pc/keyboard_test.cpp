@@ -1,0 +1,75 @@
+#include "fake_host.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyboardTest : ::testing::Test {
+    FakeHost host;
+    pc::Machine m{host, test_config()};
+};
+
+TEST_F(KeyboardTest, BufferHoldsFifteenKeysInOrder) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard.push(uint16_t(0x1E61 + i)));
+    EXPECT_FALSE(m.keyboard.push(0x3062)) << "the sixteenth key has no room";
+    EXPECT_EQ(m.keyboard.count(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(m.keyboard.read(), 0x1E61 + i);
+    EXPECT_TRUE(m.keyboard.empty());
+    // The ring wraps: the buffer works again after it went round.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i) m.keyboard.push(uint16_t(i));
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(m.keyboard.read(), i);
+    }
+}
+
+TEST_F(KeyboardTest, PeekLeavesTheKeyAndKeepsExtendedWords) {
+    m.keyboard.push(pc::keys::kF10);
+    EXPECT_EQ(m.keyboard.peek(), pc::keys::kF10);
+    EXPECT_EQ(m.keyboard.peek(), pc::keys::kF10);
+    EXPECT_EQ(m.keyboard.read(), 0x4400);
+    EXPECT_TRUE(m.keyboard.empty());
+}
+
+TEST_F(KeyboardTest, PeekWithNothingWaitingIdlesUntilTheNextTick) {
+    uint64_t before = host.now;
+    EXPECT_FALSE(m.keyboard.peek().has_value());
+    EXPECT_EQ(host.now, pc::Machine::tick_time_us(1));
+    EXPECT_GT(host.now, before);
+    EXPECT_EQ(host.presents, 1);
+}
+
+TEST_F(KeyboardTest, ReadWaitsForTheKeyTheHostTypes) {
+    host.timed_keys.push_back({2'000'000, pc::keys::kEnter});
+    EXPECT_EQ(m.keyboard.read(), pc::keys::kEnter);
+    EXPECT_EQ(host.now, 2'000'000u);
+    EXPECT_GE(m.ticks(), 36u);
+}
+
+TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferCallsInt1BAndLeavesAZeroWord) {
+    int breaks = 0;
+    m.vectors.set(0x1B, m.vectors.add_handler([&](pc::IntCall&) {
+        ++breaks;
+        EXPECT_TRUE(m.keyboard.empty()) << "the buffer is emptied before INT 1Bh";
+    }));
+    m.keyboard.push(0x1E61);
+    m.keyboard.ctrl_break();
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(m.keyboard.count(), 1);
+    EXPECT_EQ(m.keyboard.read(), 0x0000);
+    EXPECT_TRUE(m.mem.read8(pc::FarPtr{0x40, 0x71}) & 0x80);
+}
+
+TEST(Keys, CharactersGetTheScanCodesOfTheirKeys) {
+    struct Case {
+        uint8_t ch;
+        uint16_t word;
+    } cases[] = {{'a', 0x1E61},  {'A', 0x1E41},  {'3', 0x0433},  {'+', 0x0D2B},
+                 {' ', 0x3920},  {'-', 0x0C2D},  {0x0D, 0x1C0D}, {0x1B, 0x011B},
+                 {0x84, 0x2884}, {0x81, 0x1A81}, {0xE1, 0x0CE1}, {0xB3, 0x00B3}};
+    for (auto c : cases) EXPECT_EQ(pc::keys::for_char(c.ch), c.word) << int(c.ch);
+    EXPECT_EQ(pc::keys::fkey(1), pc::keys::kF1);
+    EXPECT_EQ(pc::keys::fkey(10), pc::keys::kF10);
+    EXPECT_EQ(pc::keys::fkey(12), pc::keys::kF12);
+}
+
+} // namespace
