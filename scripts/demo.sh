@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the programs and runs the demo presentation in this terminal.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" "$top/build"
+export PATH="$top/build/bin:$PATH"
+mkdir -p "$top/build/demo"
+cd "$top/build/demo"
+exec bash "$top/demo/praesentation.sh"
