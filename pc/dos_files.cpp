@@ -15,7 +15,7 @@ namespace pc {
 namespace {
 
 constexpr uint16_t kFirstHandle = 5, kHandleLimit = 20;
-constexpr uint8_t kDriveNotReady = 2;
+constexpr uint8_t kDriveNotReady = 2, kReadFault = 0x0B;
 constexpr int kRetryLimit = 3;
 
 uint8_t upper(uint8_t c) {
@@ -129,7 +129,7 @@ DosFiles::DosFiles(Machine& m) : m_(m) {
 }
 
 DosFiles::~DosFiles() {
-    for (auto& [handle, fd] : handles_) ::close(fd);
+    for (auto& [handle, file] : handles_) ::close(file.fd);
 }
 
 DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
@@ -263,7 +263,7 @@ DosFiles::Result DosFiles::open(std::string_view path, uint8_t mode) {
     static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     int fd = ::open(r.host_path.c_str(), kFlags[access] | O_CLOEXEC);
     if (fd < 0) return {false, dos_error_for(errno, true)};
-    handles_[handle] = fd;
+    handles_[handle] = {fd, r.drive};
     return {true, handle};
 }
 
@@ -271,7 +271,7 @@ DosFiles::Result DosFiles::close(uint16_t handle) {
     m_.dos.check_break();
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {false, doserr::kInvalidHandle};
-    ::close(it->second);
+    ::close(it->second.fd);
     handles_.erase(it);
     return {true, 0};
 }
@@ -282,9 +282,10 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
     if (it == handles_.end()) return {false, doserr::kInvalidHandle};
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(it->second, dst + done, count - done);
+        ssize_t n = ::read(it->second.fd, dst + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EIO) return {false, critical_error(it->second.drive, kReadFault)};
             return {false, doserr::kAccessDenied};
         }
         if (n == 0) break;
@@ -305,7 +306,7 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t offset, uint8_t ori
     if (it == handles_.end()) return {false, 0, doserr::kInvalidHandle};
     if (origin > 2) return {false, 0, doserr::kInvalidFunction};
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    off_t pos = lseek(it->second, offset, kWhence[origin]);
+    off_t pos = lseek(it->second.fd, offset, kWhence[origin]);
     if (pos < 0) return {false, 0, doserr::kInvalidFunction};
     return {true, uint32_t(pos), 0};
 }

@@ -63,7 +63,11 @@ class DosFiles {
 
   private:
     Machine& m_;
-    std::map<uint16_t, int> handles_; // DOS handle -> host descriptor
+    struct OpenFile {
+        int fd;
+        int drive;
+    };
+    std::map<uint16_t, OpenFile> handles_;
     std::string host_cwd_;
     uint16_t critical_error(int drive, uint8_t error_number);
 };
