@@ -1,0 +1,108 @@
+#include "slideshow/fastpcx.h"
+
+#include "pc/machine.h"
+#include "slideshow/console.h"
+#include "slideshow/pcx_screen.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace slideshow {
+
+namespace {
+
+constexpr int kHeaderSize = 128, kPalette256Size = 768, kPalette16At = 16;
+constexpr uint8_t kBlank = 0x20;
+
+enum class Format { Vga256, Vga16, Ega16, Other };
+
+Format format_of(uint8_t bits, uint16_t xmax, uint16_t ymax) {
+    if (bits == 8 && xmax == 319 && ymax == 199) return Format::Vga256;
+    if (bits == 1 && xmax == 639 && ymax == 479) return Format::Vga16;
+    if (bits == 1 && xmax == 639 && ymax == 349) return Format::Ega16;
+    return Format::Other;
+}
+
+void read_into(pc::Machine& m, uint16_t handle, std::vector<uint8_t>& buf) {
+    if (!buf.empty()) m.files.read(handle, buf.data(), uint16_t(buf.size()));
+}
+
+[[noreturn]] void too_large(pc::Machine& m, std::string_view name, int64_t length) {
+    TXTMODE(m);
+    SAYLINE(m, "Bild zu gro\xE1: " + std::string(name));
+    SAYLINE(m, "Die Bilddaten sind " + std::to_string(length) +
+                   " Bytes lang, h\x94"
+                   "chstens " +
+                   std::to_string(NMAXDATA) + " Bytes sind m\x94glich.");
+    m.dos.terminate(1);
+}
+
+} // namespace
+
+int FASTPCX(pc::Machine& m, std::string_view CFILENAME) {
+    auto opened = m.files.open(CFILENAME, 0);
+    if (!opened.ok) return PCX_NOT_OPENED;
+    const uint16_t NHANDLE = opened.value;
+    auto close = [&] { m.files.close(NHANDLE); };
+
+    std::array<uint8_t, kHeaderSize> CHEADER;
+    CHEADER.fill(kBlank);
+    m.files.read(NHANDLE, CHEADER.data(), kHeaderSize);
+    if (CHEADER[0] != 0x0A) {
+        close();
+        return PCX_NOT_PCX;
+    }
+    const uint8_t NBITS = CHEADER[3];
+    const uint16_t NXMAX = uint16_t(CHEADER[8] | CHEADER[9] << 8);
+    const uint16_t NYMAX = uint16_t(CHEADER[10] | CHEADER[11] << 8);
+    const Format format = format_of(NBITS, NXMAX, NYMAX);
+    if (format == Format::Other) {
+        close();
+        return PCX_UNSUPPORTED;
+    }
+
+    std::vector<uint8_t> CPALETTE;
+    if (format == Format::Vga256) {
+        CPALETTE.assign(kPalette256Size, kBlank);
+        if (m.files.seek(NHANDLE, -kPalette256Size, 2).ok) read_into(m, NHANDLE, CPALETTE);
+    } else {
+        CPALETTE.assign(CHEADER.begin() + kPalette16At, CHEADER.begin() + kPalette16At + 48);
+    }
+    auto end = m.files.seek(NHANDLE, 0, 2);
+    int64_t NDATALEN = (end.ok ? int64_t(end.position) : 0) - kHeaderSize;
+    if (format == Format::Vga256) NDATALEN -= kPalette256Size;
+    if (NDATALEN > NMAXDATA) {
+        close();
+        too_large(m, CFILENAME, NDATALEN);
+    }
+    std::vector<uint8_t> CDATA(size_t(std::max<int64_t>(NDATALEN, 0)), kBlank);
+    m.files.seek(NHANDLE, kHeaderSize, 0);
+
+    switch (format) {
+    case Format::Vga256:
+        VGA13MODE(m);
+        SETVGAPAL(m, CPALETTE.data(), 256);
+        read_into(m, NHANDLE, CDATA);
+        VGA13SHOW(m, CDATA);
+        break;
+    case Format::Vga16:
+        VGA12INIT(m);
+        SETVGAPAL(m, CPALETTE.data(), 16);
+        read_into(m, NHANDLE, CDATA);
+        VGA12SHOW(m, CDATA);
+        break;
+    case Format::Ega16:
+        EGA10INIT(m);
+        SETEGAPAL(m, CPALETTE.data());
+        read_into(m, NHANDLE, CDATA);
+        EGA10SHOW(m, CDATA);
+        break;
+    case Format::Other:
+        break;
+    }
+    close();
+    return PCX_SHOWN;
+}
+
+} // namespace slideshow

@@ -1,0 +1,80 @@
+#include "tools/pcx/pcx_writer.h"
+
+#include <algorithm>
+
+namespace pcx {
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+
+void put16(std::vector<uint8_t>& out, size_t at, int v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+
+// Scan lines hold an even number of bytes.
+int bytes_per_line(int width, int bits) {
+    return (width * bits + 15) / 16 * 2;
+}
+
+std::vector<uint8_t> header(const Image& img, int bits, int planes, const uint8_t* palette16) {
+    std::vector<uint8_t> out(kHeaderSize, 0);
+    out[0] = 0x0A;
+    out[1] = 5;
+    out[2] = 1;
+    out[3] = uint8_t(bits);
+    put16(out, 8, img.width - 1);
+    put16(out, 10, img.height - 1);
+    put16(out, 12, img.width);
+    put16(out, 14, img.height);
+    if (palette16) std::copy(palette16, palette16 + 48, out.begin() + 16);
+    out[65] = uint8_t(planes);
+    put16(out, 66, bytes_per_line(img.width, bits));
+    put16(out, 68, 1);
+    return out;
+}
+
+} // namespace
+
+void encode_row(const uint8_t* row, size_t n, std::vector<uint8_t>& out) {
+    size_t i = 0;
+    while (i < n) {
+        uint8_t v = row[i];
+        size_t run = 1;
+        while (i + run < n && run < 63 && row[i + run] == v) ++run;
+        if (run > 1 || v >= 0xC0) out.push_back(uint8_t(0xC0 | run));
+        out.push_back(v);
+        i += run;
+    }
+}
+
+std::vector<uint8_t> write_256(const Image& img, const Palette256& palette) {
+    std::vector<uint8_t> out = header(img, 8, 1, nullptr);
+    std::vector<uint8_t> line(size_t(bytes_per_line(img.width, 8)), 0);
+    for (int y = 0; y < img.height; ++y) {
+        std::copy_n(img.pixels.begin() + std::ptrdiff_t(y) * img.width, img.width, line.begin());
+        encode_row(line.data(), line.size(), out);
+    }
+    out.push_back(0x0C);
+    out.insert(out.end(), palette.begin(), palette.end());
+    return out;
+}
+
+std::vector<uint8_t> write_16(const Image& img, const Palette16& palette) {
+    std::vector<uint8_t> out = header(img, 1, 4, palette.data());
+    const size_t bpl = size_t(bytes_per_line(img.width, 1));
+    std::vector<uint8_t> plane_row(bpl);
+    for (int y = 0; y < img.height; ++y) {
+        for (int p = 0; p < 4; ++p) {
+            std::fill(plane_row.begin(), plane_row.end(), 0);
+            for (int x = 0; x < img.width; ++x) {
+                if ((img.at(x, y) >> p) & 1) plane_row[x / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+            encode_row(plane_row.data(), bpl, out);
+        }
+    }
+    return out;
+}
+
+} // namespace pcx
