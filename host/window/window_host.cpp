@@ -1,0 +1,270 @@
+#include "host/window/window_host.h"
+
+#include "host/screen_image.h"
+#include "host/window/display_fd.h"
+#include "host/window/picture_fit.h"
+#include "host/window/window_keys.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+} // namespace
+
+WindowHost::WindowHost(pc::Host* text, int text_input_fd, WindowOptions opts)
+    : text_(text), text_fd_(text ? text_input_fd : -1), opts_(std::move(opts)) {}
+
+WindowHost::~WindowHost() {
+    close_window();
+}
+
+bool WindowHost::display_configured() {
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+}
+
+uint64_t WindowHost::now_us() {
+    if (text_) return text_->now_us();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+}
+
+void WindowHost::line_output(uint8_t ch, uint8_t attr) {
+    if (text_ && !window_) text_->line_output(ch, attr);
+}
+
+void WindowHost::speaker(uint32_t hz) {
+    if (text_) text_->speaker(hz);
+}
+
+void WindowHost::present(pc::Machine& m) {
+    bool graphics = !m.video.is_text_mode();
+    graphics_requested_ |= graphics;
+    if (!window_ && !open_failed_ && (graphics || !text_)) open_failed_ = !open_window();
+    if (!window_) {
+        if (text_) text_->present(m);
+        return;
+    }
+    if (closing_) return;
+    if (render_screen(m, frame_)) show(frame_);
+}
+
+void WindowHost::wait(uint64_t deadline_us, bool keys_waiting) {
+    if (window_) {
+        sleep_until(deadline_us);
+        // Closing the window is the user's Esc; a program that took it for
+        // less (the slideshow's pause) gets another at each wait.
+        if (closing_ && !keys_waiting && pending_.empty()) pending_.push_back(pc::keys::kEsc);
+    } else if (text_) {
+        text_->wait(deadline_us, keys_waiting);
+    } else {
+        sleep_until(deadline_us);
+    }
+}
+
+void WindowHost::poll(pc::KeySink& sink) {
+    // Programs reach a safe point at every service call; asking the display
+    // server once a millisecond is plenty.
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_pump_ >= std::chrono::milliseconds(1)) {
+        last_pump_ = now;
+        pump();
+    }
+    while (!pending_.empty()) {
+        uint32_t k = pending_.front();
+        pending_.pop_front();
+        if (k == kCtrlBreak)
+            sink.ctrl_break();
+        else
+            sink.key(static_cast<uint16_t>(k));
+    }
+    if (text_) text_->poll(sink);
+}
+
+void WindowHost::program_ended(pc::Machine& m, int code) {
+    close_window();
+    if (text_) text_->program_ended(m, code);
+    if (graphics_requested_ && open_failed_) {
+        std::string prefix = opts_.title.empty() ? "" : opts_.title + ": ";
+        std::fprintf(stderr, "%sBilder brauchen ein Fenster (%s)\n", prefix.c_str(),
+                     failure_.c_str());
+    }
+}
+
+bool WindowHost::open_window() {
+    if (!display_configured()) {
+        failure_ = "keine Anzeige gefunden";
+        return false;
+    }
+    // The terminal host owns SIGINT and SIGTERM; SDL would turn them into a
+    // quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failure_ = std::string("Anzeige nicht erreichbar: ") + SDL_GetError();
+        return false;
+    }
+    sdl_started_ = true;
+    SDL_Rect usable{0, 0, 1280, 1024};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    FitSize size = fit_default_window(usable.w, usable.h);
+    window_ = SDL_CreateWindow(opts_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        failure_ = std::string("kein Fenster: ") + SDL_GetError();
+        close_window();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_RaiseWindow(window_);
+    display_fd_ = display_fd(window_);
+    shown_ = {};
+    return true;
+}
+
+void WindowHost::close_window() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    display_fd_ = -1;
+    if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl_started_ = false;
+}
+
+void WindowHost::show(const pc::Frame& f) {
+    if (f.width <= 0 || f.height <= 0 || f.rgb.size() != size_t(f.width) * size_t(f.height)) return;
+    if (texture_ && f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb)
+        return;
+    if (!texture_ || f.width != shown_.width || f.height != shown_.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     f.width, f.height);
+        if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(texture_, nullptr, f.rgb.data(), f.width * 4);
+    shown_ = f;
+    draw();
+}
+
+void WindowHost::draw() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) {
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        FitRect r = fit_picture(shown_.width, shown_.height, out_w, out_h);
+        SDL_Rect dst{r.x, r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    draw();
+}
+
+void WindowHost::pump() {
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_KEYDOWN: {
+            WindowKey k = window_key(e.key.keysym.sym, e.key.keysym.mod);
+            if (k.kind == WindowKey::Kind::Word)
+                pending_.push_back(k.word);
+            else if (k.kind == WindowKey::Kind::CtrlBreak)
+                pending_.push_back(kCtrlBreak);
+            else if (k.kind == WindowKey::Kind::ToggleFullscreen && !e.key.repeat)
+                toggle_fullscreen();
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (uint16_t w : window_text_words(e.text.text)) pending_.push_back(w);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && !closing_) {
+                closing_ = true;
+                SDL_HideWindow(window_);
+                pending_.push_back(pc::keys::kEsc);
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                draw();
+            }
+            break;
+        case SDL_QUIT:
+            if (!closing_) {
+                closing_ = true;
+                SDL_HideWindow(window_);
+                pending_.push_back(pc::keys::kEsc);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void WindowHost::sleep_until(uint64_t deadline_us) {
+    for (;;) {
+        pump();
+        if (!pending_.empty()) return;
+        uint64_t now = now_us();
+        if (now >= deadline_us) return;
+        uint64_t left = deadline_us - now;
+        if (!window_) {
+            std::this_thread::sleep_for(std::chrono::microseconds(left));
+            return;
+        }
+        if (display_fd_ < 0) {
+            SDL_WaitEventTimeout(nullptr, int((left + 999) / 1000));
+            if (text_fd_ < 0) continue;
+            pollfd tp{text_fd_, POLLIN, 0};
+            if (::poll(&tp, 1, 0) > 0) {
+                if (tp.revents & (POLLHUP | POLLERR | POLLNVAL))
+                    text_fd_ = -1;
+                else
+                    return;
+            }
+            continue;
+        }
+        pollfd fds[2] = {{display_fd_, POLLIN, 0}, {text_fd_, POLLIN, 0}};
+        int n = text_fd_ >= 0 ? 2 : 1;
+        timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
+        int r = ::ppoll(fds, n, &ts, nullptr);
+        if (r < 0 && errno != EINTR) return;
+        if (n == 2 && fds[1].revents) {
+            // A terminal that hung up stays readable; stop watching it.
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+                text_fd_ = -1;
+            else
+                return;
+        }
+    }
+}
+
+} // namespace host

@@ -1,0 +1,99 @@
+#pragma once
+// The window host: a program's screen in an SDL2 window, for the graphics
+// modes, with the terminal as the screen until a program first needs one.
+//
+// How an app builds it (the terminal host stays the PC's keyboard and clock
+// and serves the screen until a graphics mode is set):
+//
+//     host::TerminalHost term(...);                 // as the terminal host says
+//     host::WindowHost host(&term, term_input_fd, {.title = "diaschau"});
+//     pc::Machine m(host, cfg);
+//     int code = m.run(diaschau_main);
+//
+// `term_input_fd` is the descriptor the terminal host reads its keys from, so
+// that a wait with the window open wakes for terminal keys too; -1 when it is
+// not known (terminal keys are then taken at the next timer tick).
+//
+// With no terminal at all (started from a desktop), pass nullptr: the window
+// then opens at the first present, whatever the mode, and this host keeps the
+// clock itself. Without a display and without a terminal nothing can be
+// shown; an app checks WindowHost::display_configured() before choosing that.
+//
+// The window opens when present() first sees a graphics mode and SDL finds a
+// display (DISPLAY or WAYLAND_DISPLAY set, SDL_Init(SDL_INIT_VIDEO) works).
+// From then on it shows every mode, text modes drawn with the CP437 font.
+// Keys: BIOS key words; F11 or Alt+Enter toggle full screen; closing the
+// window types Esc, and again at each wait until the program ends. Without a
+// display everything stays on the terminal, and when a graphics mode was set
+// program_ended() writes one line saying so on standard error.
+#include "pc/host.h"
+#include "pc/vga.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace host {
+
+struct WindowOptions {
+    std::string title; // window title, and the name in front of this host's messages
+};
+
+class WindowHost : public pc::Host {
+  public:
+    WindowHost(pc::Host* text, int text_input_fd, WindowOptions opts = {});
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    uint64_t now_us() override;
+    void wait(uint64_t deadline_us, bool keys_waiting) override;
+    void poll(pc::KeySink& sink) override;
+    void present(pc::Machine& m) override;
+    void line_output(uint8_t ch, uint8_t attr) override;
+    void speaker(uint32_t hz) override;
+    void program_ended(pc::Machine& m, int code) override;
+
+    bool window_open() const { return window_ != nullptr; }
+    bool fullscreen() const { return fullscreen_; }
+    // DISPLAY or WAYLAND_DISPLAY names a display (it may still be unreachable).
+    static bool display_configured();
+
+  private:
+    static constexpr uint32_t kCtrlBreak = 0x10000;
+
+    pc::Host* text_;
+    int text_fd_;
+    WindowOptions opts_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+
+    bool graphics_requested_ = false;
+    bool open_failed_ = false;
+    std::string failure_;
+    bool sdl_started_ = false;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int display_fd_ = -1;
+    bool fullscreen_ = false;
+    bool closing_ = false; // the user closed the window; Esc until the end
+
+    std::chrono::steady_clock::time_point last_pump_{};
+    pc::Frame frame_, shown_;
+    std::deque<uint32_t> pending_; // key words, or kCtrlBreak
+
+    bool open_window();
+    void close_window();
+    void show(const pc::Frame& f);
+    void draw();
+    void toggle_fullscreen();
+    // Takes the window's events: keys into pending_, redraws, close.
+    void pump();
+    void sleep_until(uint64_t deadline_us);
+};
+
+} // namespace host

@@ -1,0 +1,142 @@
+#include "host/window/window_host.h"
+
+#include "fake_text_host.h"
+#include "pc/machine.h"
+#include "scoped_env.h"
+#include "xvfb.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Xvfb> server;
+
+class WindowOnXvfb : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<Xvfb>();
+        ASSERT_TRUE(server->start()) << "Xvfb did not start";
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    ScopedEnv display_{"DISPLAY", server ? server->display().c_str() : ":nowhere"};
+    ScopedEnv wayland_{"WAYLAND_DISPLAY", nullptr};
+    FakeTextHost text;
+    host::WindowHost host{&text, -1, {.title = "window test"}};
+    pc::Machine m{host, config()};
+
+    static pc::MachineConfig config() {
+        pc::MachineConfig cfg;
+        cfg.start_ticks = 0;
+        return cfg;
+    }
+};
+
+void key_down(SDL_Keycode sym, uint16_t mod = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void text_input(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void window_closed() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(WindowOnXvfb, OpensAtTheFirstGraphicsModeAndStaysForTextMode) {
+    text.keys_on_wait = {pc::keys::kEnter};
+    m.run([&](pc::Machine& m) {
+        m.video.teletype('A');
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEnter);
+        EXPECT_FALSE(host.window_open());
+        int presents = text.presents;
+        EXPECT_GE(presents, 1);
+
+        m.video.set_mode(0x13);
+        m.idle();
+        ASSERT_TRUE(host.window_open());
+        key_down(SDLK_F10);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kF10);
+
+        m.video.set_mode(0x03);
+        key_down(SDLK_RETURN);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEnter);
+        EXPECT_TRUE(host.window_open());
+        EXPECT_EQ(text.presents, presents);
+    });
+    EXPECT_FALSE(host.window_open());
+    EXPECT_EQ(text.ended, 0);
+}
+
+TEST_F(WindowOnXvfb, KeysFromTheWindow) {
+    m.run([&](pc::Machine& m) {
+        m.video.set_mode(0x13);
+        m.idle();
+        ASSERT_TRUE(host.window_open());
+        text_input("\xC3\xB6");
+        key_down(SDLK_LEFT);
+        text_input(" ");
+        EXPECT_EQ(m.keyboard.read(), 0x2794);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kLeft);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kSpace);
+
+        // F11 is the window's: full screen, and the program never sees it.
+        key_down(SDLK_F11);
+        key_down(SDLK_HOME);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kHome);
+        EXPECT_TRUE(host.fullscreen());
+        key_down(SDLK_RETURN, KMOD_LALT);
+        key_down(SDLK_END);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEnd);
+        EXPECT_FALSE(host.fullscreen());
+
+        // Ctrl-C is the PC's Ctrl-Break: the zero word in the buffer.
+        key_down(SDLK_c, KMOD_LCTRL);
+        EXPECT_EQ(m.keyboard.read(), 0x0000);
+    });
+}
+
+TEST_F(WindowOnXvfb, TerminalKeysStillArrive) {
+    m.run([&](pc::Machine& m) {
+        m.video.set_mode(0x13);
+        m.idle();
+        ASSERT_TRUE(host.window_open());
+        text.typed = {pc::keys::kF1};
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kF1);
+    });
+}
+
+TEST_F(WindowOnXvfb, ClosingTheWindowIsEscUntilTheProgramEnds) {
+    m.run([&](pc::Machine& m) {
+        m.video.set_mode(0x13);
+        m.idle();
+        ASSERT_TRUE(host.window_open());
+        window_closed();
+        // The first Esc ends, say, a pause; the ones after end the show.
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEsc);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEsc);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEsc);
+        SDL_Window* w = SDL_GetWindowFromID(1);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+    });
+    EXPECT_FALSE(host.window_open());
+}
+
+} // namespace
