@@ -1,0 +1,82 @@
+#include "tools/vsf/film_check.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/vsf/vsf_test_util.h"
+
+namespace {
+
+using vsf_test::fixture;
+using vsf_test::read_bytes;
+
+TEST(FilmCheck, SoundFilmsPassBothWays) {
+    for (const char* name : {"empty.vsf", "all_kinds.vsf", "max_record.vsf"}) {
+        const auto film = read_bytes(fixture(name));
+        const vsf::CheckResult r = vsf::check_film(film);
+        EXPECT_TRUE(r.sound()) << name << ": " << (r.forward ? vsf::fault_text(*r.forward) : "")
+                               << (r.backward ? vsf::fault_text(*r.backward, true) : "");
+    }
+}
+
+struct FaultCase {
+    const char* file;
+    FilmFault forward;
+    uint32_t offset;
+    FilmFault backward;
+};
+
+// Each fault film opens with the same two sound records (24 bytes), then the
+// fault.
+const FaultCase kFaults[] = {
+    {"trailer_mismatch.vsf", FilmFault::TrailerMismatch, 24, FilmFault::TrailerMismatch},
+    {"past_end.vsf", FilmFault::PastEnd, 24, FilmFault::TooLong},
+    {"over_8192.vsf", FilmFault::TooLong, 24, FilmFault::TooLong},
+    {"too_short.vsf", FilmFault::TooShort, 24, FilmFault::TooShort},
+    {"escape_argument.vsf", FilmFault::EscapeArgument, 24, FilmFault::EscapeArgument},
+    {"invalid_type.vsf", FilmFault::InvalidType, 24, FilmFault::InvalidType},
+    {"length_past_end.vsf", FilmFault::LengthPastEnd, 24, FilmFault::BeforeStart},
+    {"no_type.vsf", FilmFault::NoType, 24, FilmFault::NoType},
+    {"before_start.vsf", FilmFault::TrailerMismatch, 7, FilmFault::BeforeStart},
+};
+
+TEST(FilmCheck, EachFaultFixtureIsFoundFromBothEnds) {
+    for (const FaultCase& c : kFaults) {
+        SCOPED_TRACE(c.file);
+        const auto film = read_bytes(fixture(c.file));
+        ASSERT_FALSE(film.empty());
+        const vsf::CheckResult r = vsf::check_film(film);
+        ASSERT_TRUE(r.forward);
+        EXPECT_EQ(r.forward->fault, c.forward);
+        EXPECT_EQ(r.forward->offset, c.offset);
+        ASSERT_TRUE(r.backward);
+        EXPECT_EQ(r.backward->fault, c.backward);
+    }
+}
+
+TEST(FilmCheck, FaultTextsNameWhatIsWrong) {
+    auto text = [](const char* file) {
+        return vsf::fault_text(*vsf::check_film(read_bytes(fixture(file))).forward);
+    };
+    EXPECT_EQ(text("trailer_mismatch.vsf"), "offset 24: trailer 4 differs from length 3");
+    EXPECT_EQ(text("over_8192.vsf"), "offset 24: length 8189: record over 8192 bytes");
+    EXPECT_EQ(text("invalid_type.vsf"), "offset 24: invalid record type 02h");
+    EXPECT_EQ(text("escape_argument.vsf"),
+              "offset 24: text escape at text byte 3 lacks its argument bytes");
+    EXPECT_EQ(text("too_short.vsf"),
+              "offset 24: record of length 2 is shorter than its type's 3 bytes of fields");
+}
+
+TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
+    const auto bad = vsf_test::run_vsf("check " + fixture("past_end.vsf"));
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("forward: offset 24: record of length 40 runs past the end"),
+              std::string::npos)
+        << bad.out;
+    const auto good = vsf_test::run_vsf("check " + fixture("all_kinds.vsf"));
+    EXPECT_EQ(good.code, 0) << good.out;
+    EXPECT_NE(good.out.find("sound, 10 records"), std::string::npos) << good.out;
+    EXPECT_EQ(vsf_test::run_vsf("check /nonexistent/film.vsf").code, 2);
+    EXPECT_EQ(vsf_test::run_vsf("frobnicate x").code, 2);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "tools/vsf/film_check.h"
+
+namespace vsf {
+
+std::optional<FaultAt> check_record(std::span<const uint8_t> film, uint32_t p, bool content) {
+    const size_t size = film.size();
+    if (p + 2 > size) return FaultAt{FilmFault::LengthPastEnd, p};
+    const uint16_t length = film_read16(&film[p]);
+    if (length > FILM_LENGTH_MAX) return FaultAt{FilmFault::TooLong, p, length};
+    if (p + length + FILM_FRAMING > size) return FaultAt{FilmFault::PastEnd, p, length};
+    const uint16_t trailer = film_read16(&film[p + 2 + length]);
+    if (trailer != length) return FaultAt{FilmFault::TrailerMismatch, p, length, trailer};
+    if (!content) return std::nullopt;
+    const uint8_t* payload = &film[p + 2];
+    const FilmFault f = film_check_payload(payload, length, true);
+    if (f == FilmFault::None) return std::nullopt;
+    FaultAt at{f, p, length, uint16_t(length ? payload[0] : 0)};
+    if (f == FilmFault::EscapeArgument)
+        at.text_at = uint16_t(film_text_fault(payload + 4, length - 4));
+    return at;
+}
+
+CheckResult check_film(std::span<const uint8_t> film) {
+    CheckResult r;
+    for (uint32_t p = 0; p < film.size(); r.records++) {
+        r.forward = check_record(film, p, true);
+        if (r.forward) break;
+        p += film_read16(&film[p]) + FILM_FRAMING;
+    }
+    for (uint32_t p = uint32_t(film.size()); p > 0;) {
+        if (p < 2) {
+            r.backward = FaultAt{FilmFault::BeforeStart, 0};
+            break;
+        }
+        const uint16_t trailer = film_read16(&film[p - 2]);
+        if (trailer > FILM_LENGTH_MAX) {
+            r.backward = FaultAt{FilmFault::TooLong, p - 2, trailer};
+            break;
+        }
+        if (uint32_t(trailer) + FILM_FRAMING > p) {
+            r.backward = FaultAt{FilmFault::BeforeStart, p - 2, trailer};
+            break;
+        }
+        const uint32_t q = p - trailer - FILM_FRAMING;
+        const uint16_t length = film_read16(&film[q]);
+        if (length != trailer) {
+            r.backward = FaultAt{FilmFault::TrailerMismatch, q, length, trailer};
+            break;
+        }
+        r.backward = check_record(film, q, true);
+        if (r.backward) break;
+        p = q;
+    }
+    return r;
+}
+
+std::string fault_text(const FaultAt& f, bool backward) {
+    const std::string at = "offset " + std::to_string(f.offset) + ": ";
+    const std::string l = std::to_string(f.length);
+    switch (f.fault) {
+    case FilmFault::None:
+        return at + "sound";
+    case FilmFault::LengthPastEnd:
+        return at + "length word past the end of the film";
+    case FilmFault::TooLong:
+        return at + (backward ? "trailer " : "length ") + l + ": record over " +
+               std::to_string(FILM_RECORD_MAX) + " bytes";
+    case FilmFault::PastEnd:
+        return at + "record of length " + l + " runs past the end of the film";
+    case FilmFault::BeforeStart:
+        return at + "trailer " + l + " leads to before the start of the film";
+    case FilmFault::TrailerMismatch:
+        return at + "trailer " + std::to_string(f.other) + " differs from length " + l;
+    case FilmFault::NoType:
+        return at + "record of length 0 has no type byte";
+    case FilmFault::InvalidType: {
+        static const char hex[] = "0123456789ABCDEF";
+        return at + "invalid record type " + hex[f.other >> 4] + hex[f.other & 15] + "h";
+    }
+    case FilmFault::TooShort:
+        return at + "record of length " + l + " is shorter than its type's " +
+               std::to_string(film_fixed_length(uint8_t(f.other))) + " bytes of fields";
+    case FilmFault::EscapeArgument:
+        return at + "text escape at text byte " + std::to_string(f.text_at) +
+               " lacks its argument bytes";
+    }
+    return at + "fault";
+}
+
+} // namespace vsf
