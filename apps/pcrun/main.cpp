@@ -1,0 +1,44 @@
+#include "apps/pcrun/options.h"
+#include "apps/pcrun/programs.h"
+#include "host/headless/headless_host.h"
+
+#include <cstdio>
+#include <fstream>
+
+int main(int argc, char** argv) {
+    auto parsed = pcrun::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok) {
+        std::fprintf(stderr, "pcrun: %s\nTry 'pcrun --help'.\n", parsed.error.c_str());
+        return 2;
+    }
+    const pcrun::Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(pcrun::kUsage, stdout);
+        return 0;
+    }
+
+    host::HeadlessHost h(o.keys);
+    for (const auto& s : o.snapshots) h.add_snapshot(s.at_ms, s.path);
+    if (o.timeout_ms) h.set_timeout_ms(*o.timeout_ms);
+    int code;
+    {
+        pc::Machine m(h, o.config);
+        code = m.run(pcrun::find_program(o.program)->entry);
+    }
+
+    bool failed = false;
+    for (const auto& e : h.errors()) {
+        std::fprintf(stderr, "pcrun: %s\n", e.c_str());
+        failed = true;
+    }
+    if (!o.beeps_path.empty()) {
+        std::ofstream out(o.beeps_path, std::ios::binary);
+        out << h.beeps_text();
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "pcrun: cannot write %s\n", o.beeps_path.c_str());
+            failed = true;
+        }
+    }
+    return failed ? 125 : code;
+}

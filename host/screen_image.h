@@ -1,0 +1,30 @@
+#pragma once
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+#include <cstdint>
+#include <span>
+
+namespace host {
+
+// The 16 colours of the VGA text modes, 0x00RRGGBB.
+extern const uint32_t kTextColours[16];
+
+// The text screen as the adapter shows it: the active page's cells
+// (character, attribute) and the cursor. Read straight from video memory and
+// the BIOS data area, so that a host may look at it while the PC waits.
+struct TextScreen {
+    int cols = 80, rows = 25;
+    bool mono = false;
+    std::span<const uint8_t> cells; // cols * rows * 2 bytes
+    uint8_t cursor_col = 0, cursor_row = 0;
+    uint8_t cursor_start = 6, cursor_end = 7;
+};
+TextScreen text_screen(pc::Machine& m);
+
+// What the monitor shows right now, at the mode's own resolution: text modes
+// drawn with the 8x16 font (640x400 for 80x25), graphics modes as the VGA
+// scans them out. False when the mode cannot be drawn.
+bool render_screen(pc::Machine& m, pc::Frame& out);
+
+} // namespace host
