@@ -43,11 +43,11 @@ class TaskKernel;
 
 // One program as a client of the kernel.
 struct TaskClient {
-    pc::FarPtr saved_vector; // INT 6Fh as found when this program installed the kernel
-    bool installed = false;  // this program's built-in kernel is on INT 6Fh
-    uint8_t count = 0;       // registrations
-    uint8_t status = 0;      // answer of function F3h
-    std::unique_ptr<TaskKernel> kernel;
+    pc::FarPtr saved_vector;            // INT 6Fh as found when this program installed the kernel
+    bool installed = false;             // this program's built-in kernel is on INT 6Fh
+    uint8_t count = 0;                  // registrations
+    uint8_t status = 0;                 // answer of function F3h
+    std::shared_ptr<TaskKernel> kernel; // the built-in kernel while this program has it
     // Eight bytes of the program's memory where the kernel stores what it
     // hands back through far pointers (the information segment, a task
     // number). The program's PSP has room at 5Ch.

@@ -1,0 +1,30 @@
+#pragma once
+#include "pc/machine.h"
+#include "player/core/counted_string.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The film player VSPLAY: plays the film named on the command line, with an
+// optional starting speed -S1 to -S5. Exit code 0 after the film, 1 after an
+// error, 9 after the usage text.
+void vsplay_main(pc::Machine& m);
+
+namespace player {
+
+constexpr size_t VSPLAY_NAME_MAX = 80;
+
+// The words of the command line as the C runtime of the PC splits the DOS
+// command tail: at blanks and tabs, a double-quoted stretch staying one word
+// (the quotes go). The program's name comes first.
+std::vector<std::string> split_command_line(std::span<const uint8_t> tail);
+
+// The banner and the usage lines at the cursor, then the end with exit code 9.
+[[noreturn]] void show_usage(pc::Machine& m);
+
+// Gives the film name the extension VSF, whatever extension it had.
+void complete_film_name(CountedString& name);
+
+} // namespace player
