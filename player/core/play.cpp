@@ -1,0 +1,177 @@
+#include "player/core/play.h"
+
+#include "player/core/con.h"
+#include "player/core/film_format.h"
+#include "player/core/player_exit.h"
+#include "player/core/render.h"
+#include "player/services/err_win.h"
+#include "player/services/task.h"
+
+#include <algorithm>
+
+namespace player {
+
+namespace {
+
+constexpr int16_t kMaxSpeedStep = 4;
+constexpr uint16_t kBlank = ' ', kPlus = '+', kMinus = '-';
+
+PlayState state;
+FilmReader reader;
+pc::FarPtr current;
+
+uint8_t field(pc::Machine& m, uint16_t offset) {
+    return m.mem.read8(current + offset);
+}
+
+int play_delay(pc::Machine& m) {
+    if (state.key_seen) {
+        state.time_base = clock_ms(m);
+        state.advance = 1;
+        state.key_seen = false;
+        return 1;
+    }
+    const uint8_t low = field(m, film_field::kDelayLo), high = field(m, film_field::kDelayHi);
+    if (low == 0 && high == 0) {
+        state.advance = 1;
+        if (!pause_wait(m, state.direction, state.speed_step)) return 0;
+        state.time_base = clock_ms(m);
+        return 1;
+    }
+    state.advance = int16_t(delay_due(m, low, high, state.speed_step));
+    return 1;
+}
+
+} // namespace
+
+PlayState& play_state() {
+    return state;
+}
+FilmReader& play_reader() {
+    return reader;
+}
+
+void play_film(pc::Machine& m, const CountedString& name) {
+    con_clear(m);
+    con_cursor_shape(m, PLAY_START_SHAPE);
+    con_goto(m, 0, 0);
+    if (const uint16_t code = film_open(m, reader, PLAY_HALF_SIZE, name)) {
+        err_win_show(m, code, name, CHOICE_ABORT_EXIT);
+        player_exit(m, 1);
+    }
+    state.time_base = clock_ms(m);
+    state.advance = 1;
+    state.backward_seen = false;
+    state.key_seen = false;
+    state.direction = 1;
+    while (play_keys(m) && play_step(m)) {
+    }
+    task_sleep(m, PLAY_FINAL_PAUSE_MS);
+    line_clear_home(m);
+}
+
+int play_keys(pc::Machine& m) {
+    for (;;) {
+        const uint16_t k = key_poll(m);
+        if (k != 0) state.key_seen = true;
+        if (k == KEY_ESC || k == KEY_F10) return 0;
+        const uint8_t c = key_char(k);
+        if (c == KEY_ENTER) {
+            state.direction = 1;
+            state.speed_step = 0;
+            return 1;
+        }
+        if (c == kBlank && state.direction != 0) {
+            state.direction = 0;
+            state.speed_step = 0;
+            continue;
+        }
+        if (state.direction == 0) {
+            if (c == kBlank) {
+                state.direction = 1;
+                return 1;
+            }
+            if (c != kPlus && c != kMinus) continue;
+        }
+        if (c == kPlus || c == kMinus) {
+            const int16_t w = c == kPlus ? 1 : -1;
+            if (state.direction == 0) {
+                state.direction = w;
+                state.speed_step = 0;
+            } else if (w == state.direction) {
+                state.speed_step = std::min<int16_t>(int16_t(state.speed_step + 1), kMaxSpeedStep);
+            } else {
+                state.direction = state.speed_step > 0 ? 1 : w;
+                state.speed_step = 0;
+            }
+        }
+        return 1;
+    }
+}
+
+int play_step(pc::Machine& m) {
+    if (state.direction == -1 && !state.backward_seen) {
+        state.direction = 1;
+        state.speed_step = 0;
+    }
+    for (;;) {
+        if (!film_step(m, reader, state.direction * state.advance, current)) return 0;
+        state.advance = 0;
+        const uint8_t type = field(m, film_field::kType);
+        if (type != REC_PLAIN_DELAY) {
+            if (state.direction == 1 && (type & REC_BACKWARD)) {
+                state.advance = 1;
+                state.backward_seen = true;
+            } else if (state.direction == -1 && !(type & REC_BACKWARD)) {
+                state.advance = 1;
+            }
+            if (state.advance) continue;
+        }
+        switch (type & REC_TYPE_MASK) {
+        case REC_TEXT: {
+            const uint16_t length = m.mem.read16(current);
+            render_text(m, field(m, film_field::kTextCol), field(m, film_field::kTextRow),
+                        field(m, film_field::kTextAttr), current + film_field::kText,
+                        uint16_t(length - 4));
+            break;
+        }
+        case REC_CURSOR_POS:
+            con_goto(m, field(m, film_field::kPosCol), field(m, film_field::kPosRow));
+            break;
+        case REC_CURSOR_SHAPE:
+            con_cursor_shape(m, field(m, film_field::kShape));
+            break;
+        case REC_DELAY:
+            return play_delay(m);
+        default:
+            player_exit(m, 1);
+        }
+        state.advance = 1;
+    }
+}
+
+int delay_due(pc::Machine& m, uint8_t low, uint8_t high, int16_t speed_step) {
+    const uint32_t d = ((uint32_t(high) << 8 | low) * 64) >> speed_step;
+    // Measured as elapsed time, so that a schedule across the clock's wrap
+    // after 49 days keeps its length.
+    if (clock_ms(m) - state.time_base >= d) {
+        state.time_base += d;
+        return 1;
+    }
+    return 0;
+}
+
+int pause_wait(pc::Machine& m, int16_t& direction, int16_t& speed_step) {
+    for (;;) {
+        const uint16_t k = key_read(m);
+        if (k == KEY_ESC || k == KEY_F10) return 0;
+        if (k == kBlank) return 1;
+        if (k == kPlus || k == kMinus) {
+            speed_step = 0;
+            direction = k == kPlus ? 1 : -1;
+            return 1;
+        }
+    }
+}
+
+} // namespace player
