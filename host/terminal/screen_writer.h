@@ -1,0 +1,59 @@
+#pragma once
+#include "host/terminal/screen_diff.h"
+#include "host/terminal/sgr.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace host {
+
+enum class CursorShape { Underline, Block };
+
+struct TermCursor {
+    bool visible = true;
+    int col = 0, row = 0;
+    CursorShape shape = CursorShape::Underline;
+    bool operator==(const TermCursor&) const = default;
+};
+
+// The terminal cursor for the PC's: hidden when the start line has bit 5 set
+// or lies below the end line, a block when it covers half the character cell
+// or more (8 lines on colour, 14 on monochrome), an underline otherwise.
+TermCursor term_cursor(uint8_t col, uint8_t row, uint8_t start, uint8_t end, bool mono);
+
+// Turns runs of changed cells and the cursor into bytes for the terminal,
+// remembering the colours and cursor it has set so as not to send them twice.
+class ScreenWriter {
+  public:
+    ScreenWriter(const TerminalKind& kind, int cols) : kind_(kind), cols_(cols) {}
+
+    // The terminal's state is unknown: set everything afresh next time.
+    void forget();
+
+    // `cells` is the whole screen, character and attribute bytes, `cols`
+    // wide.
+    void draw(std::string& out, std::span<const uint8_t> cells, std::span<const CellRun> runs,
+              bool mono);
+    // Puts the cursor where `c` says; `room_cols` x `room_rows` is the
+    // terminal's size, outside which the cursor is hidden.
+    void cursor(std::string& out, const TermCursor& c, int room_cols, int room_rows);
+
+    bool shape_changed() const { return shape_sent_; }
+
+  private:
+    TerminalKind kind_;
+    int cols_;
+    int attr_ = -1; // attribute | mono << 8 in force, -1 unknown
+    int at_col_ = -1, at_row_ = -1;
+    int visible_ = -1;
+    int shape_ = -1;
+    bool shape_sent_ = false;
+    void move(std::string& out, int col, int row);
+    void show_cursor(std::string& out, bool visible);
+};
+
+// The cursor shape sequence; `shape` absent gives the terminal's default.
+void append_cursor_shape(std::string& out, const TerminalKind& kind, const CursorShape* shape);
+
+} // namespace host

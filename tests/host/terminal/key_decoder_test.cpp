@@ -1,0 +1,190 @@
+#include "host/terminal/key_decoder.h"
+
+#include "pc/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::decode_key;
+using host::KeyDecode;
+namespace k = pc::keys;
+
+constexpr uint16_t kBreak = 0xFFFF; // stands for Ctrl-Break in the lists below
+
+struct Decoded {
+    std::vector<uint16_t> keys;
+    size_t skipped = 0;
+    size_t left = 0; // bytes waiting for more
+};
+
+Decoded decode_all(std::string_view in, bool more) {
+    Decoded d;
+    size_t pos = 0;
+    while (pos < in.size()) {
+        KeyDecode r = decode_key(in.substr(pos), more);
+        if (r.kind == KeyDecode::Kind::NeedMore) {
+            d.left = in.size() - pos;
+            break;
+        }
+        EXPECT_GT(r.length, 0u) << "no progress in " << testing::PrintToString(in);
+        if (r.length == 0) break;
+        if (r.kind == KeyDecode::Kind::Key) d.keys.push_back(r.word);
+        if (r.kind == KeyDecode::Kind::Break) d.keys.push_back(kBreak);
+        if (r.kind == KeyDecode::Kind::Skip) d.skipped += r.length;
+        pos += r.length;
+    }
+    return d;
+}
+
+struct Case {
+    const char* what;
+    std::string in;
+    std::vector<uint16_t> keys;
+    size_t skipped = 0;
+    size_t left = 0;
+    bool more = true;
+};
+
+const uint16_t F[13] = {0,           k::fkey(1),  k::fkey(2), k::fkey(3), k::fkey(4),
+                        k::fkey(5),  k::fkey(6),  k::fkey(7), k::fkey(8), k::fkey(9),
+                        k::fkey(10), k::fkey(11), k::fkey(12)};
+
+const Case kCases[] = {
+    // Characters
+    {"letter", "a", {0x1E61}},
+    {"capital", "Z", {0x2C5A}},
+    {"digit", "7", {0x0837}},
+    {"space", " ", {k::kSpace}},
+    {"umlaut a", "ä", {0x2884}},
+    {"umlaut U", "Ü", {0x1A9A}},
+    {"sharp s", "ß", {0x0CE1}},
+    {"no such character", "€x", {0x2D78}, 3},
+    {"stray continuation byte", "\x84x", {0x2D78}, 1},
+    {"ctrl letter", "\x01", {0x1E01}},
+    {"ctrl space", std::string(1, '\0'), {0x0300}},
+    // Keys with a control byte
+    {"enter CR", "\r", {k::kEnter}},
+    {"enter LF", "\n", {k::kEnter}},
+    {"tab", "\t", {k::kTab}},
+    {"backspace DEL", "\x7f", {k::kBackspace}},
+    {"backspace BS", "\b", {k::kBackspace}},
+    {"ctrl-c", "\x03", {kBreak}},
+    // Arrows
+    {"up CSI", "\x1b[A", {k::kUp}},
+    {"down CSI", "\x1b[B", {k::kDown}},
+    {"right CSI", "\x1b[C", {k::kRight}},
+    {"left CSI", "\x1b[D", {k::kLeft}},
+    {"up SS3", "\x1bOA", {k::kUp}},
+    {"down SS3", "\x1bOB", {k::kDown}},
+    {"right SS3", "\x1bOC", {k::kRight}},
+    {"left SS3", "\x1bOD", {k::kLeft}},
+    // Home, End and the block above the arrows
+    {"home VT220", "\x1b[1~", {k::kHome}},
+    {"home xterm", "\x1b[H", {k::kHome}},
+    {"home SS3", "\x1bOH", {k::kHome}},
+    {"home rxvt", "\x1b[7~", {k::kHome}},
+    {"end VT220", "\x1b[4~", {k::kEnd}},
+    {"end xterm", "\x1b[F", {k::kEnd}},
+    {"end SS3", "\x1bOF", {k::kEnd}},
+    {"end rxvt", "\x1b[8~", {k::kEnd}},
+    {"page up", "\x1b[5~", {k::kPgUp}},
+    {"page down", "\x1b[6~", {k::kPgDn}},
+    {"insert", "\x1b[2~", {k::kIns}},
+    {"delete", "\x1b[3~", {k::kDel}},
+    // Function keys
+    {"F1 xterm", "\x1bOP", {F[1]}},
+    {"F2 xterm", "\x1bOQ", {F[2]}},
+    {"F3 xterm", "\x1bOR", {F[3]}},
+    {"F4 xterm", "\x1bOS", {F[4]}},
+    {"F1 VT220", "\x1b[11~", {F[1]}},
+    {"F2 VT220", "\x1b[12~", {F[2]}},
+    {"F3 VT220", "\x1b[13~", {F[3]}},
+    {"F4 VT220", "\x1b[14~", {F[4]}},
+    {"F1 Linux", "\x1b[[A", {F[1]}},
+    {"F2 Linux", "\x1b[[B", {F[2]}},
+    {"F3 Linux", "\x1b[[C", {F[3]}},
+    {"F4 Linux", "\x1b[[D", {F[4]}},
+    {"F5 Linux", "\x1b[[E", {F[5]}},
+    {"F5", "\x1b[15~", {F[5]}},
+    {"F6", "\x1b[17~", {F[6]}},
+    {"F7", "\x1b[18~", {F[7]}},
+    {"F8", "\x1b[19~", {F[8]}},
+    {"F9", "\x1b[20~", {F[9]}},
+    {"F10", "\x1b[21~", {F[10]}},
+    {"F11", "\x1b[23~", {F[11]}},
+    {"F12", "\x1b[24~", {F[12]}},
+    // Modifiers are tolerated: the key without them
+    {"ctrl up xterm", "\x1b[1;5A", {k::kUp}},
+    {"shift F1 xterm", "\x1b[1;2P", {F[1]}},
+    {"ctrl page up", "\x1b[5;5~", {k::kPgUp}},
+    {"shift F5", "\x1b[15;2~", {F[5]}},
+    {"ctrl up old xterm", "\x1bO5A", {k::kUp}},
+    {"shift up rxvt", "\x1b[a", {k::kUp}},
+    {"ctrl down rxvt", "\x1bOb", {k::kDown}},
+    {"shift delete rxvt", "\x1b[3$", {k::kDel}},
+    {"ctrl insert rxvt", "\x1b[2^", {k::kIns}},
+    {"ctrl shift home rxvt", "\x1b[7@", {k::kHome}},
+    {"shift tab", "\x1b[Z", {0x0F00}},
+    {"alt letter", "\x1bx", {0x2D00}},
+    {"keypad enter", "\x1bOM", {k::kEnter}},
+    {"keypad digit", "\x1bOp", {0x0B30}},
+    // Several keys in one read
+    {"letters and keys", "ab\x1b[A\r", {0x1E61, 0x3062, k::kUp, k::kEnter}},
+    {"sequences back to back", "\x1b[A\x1bOB\x1b[6~", {k::kUp, k::kDown, k::kPgDn}},
+    {"esc before a sequence", "\x1b\x1b[D", {k::kEsc, k::kLeft}},
+    {"umlauts in a row", "äöü", {0x2884, 0x2794, 0x1A81}},
+    {"break among keys", "j\x03n", {0x246A, kBreak, 0x316E}},
+    // Unfinished: more is awaited
+    {"lone esc", "\x1b", {}, 0, 1},
+    {"CSI start", "\x1b[", {}, 0, 2},
+    {"CSI parameters", "\x1b[1;5", {}, 0, 5},
+    {"SS3 start", "\x1bO", {}, 0, 2},
+    {"Linux start", "\x1b[[", {}, 0, 3},
+    {"half a character", "\xc3", {}, 0, 1},
+    {"key then half a sequence", "a\x1b[2", {0x1E61}, 0, 3},
+    // The lone-Esc time is up
+    {"lone esc alone", "\x1b", {k::kEsc}, 0, 0, false},
+    {"esc and bracket", "\x1b[", {k::kEsc, 0x1A5B}, 0, 0, false},
+    {"esc and O", "\x1bO", {k::kEsc, 0x184F}, 0, 0, false},
+    {"half a character dropped", "\xc3", {}, 1, 0, false},
+    // Unknown sequences are swallowed whole
+    {"unknown number", "\x1b[99~x", {0x2D78}, 5},
+    {"device reply", "\x1b[?1;2cx", {0x2D78}, 7},
+    {"paste bracket", "\x1b[200~hi\x1b[201~", {0x2368, 0x1769}, 12},
+    {"focus in", "\x1b[I", {}, 3},
+    {"keypad five", "\x1b[E\x1bOE\x1b[G", {}, 9},
+    {"unknown Linux", "\x1b[[Z", {}, 4},
+    {"intermediate", "\x1b[1 q", {}, 5},
+    {"alt punctuation", "\x1b.", {}, 2},
+    {"broken CSI", "\x1b[1\x1b[B", {k::kDown}, 3},
+    {"endless CSI", "\x1b[" + std::string(40, '1'), {}, 42},
+};
+
+TEST(KeyDecoder, Cases) {
+    for (const Case& c : kCases) {
+        Decoded d = decode_all(c.in, c.more);
+        EXPECT_EQ(d.keys, c.keys) << c.what;
+        EXPECT_EQ(d.skipped, c.skipped) << c.what;
+        EXPECT_EQ(d.left, c.left) << c.what;
+    }
+}
+
+// Whatever arrives, decoding ends: each answer takes bytes, and with the
+// time up nothing waits for more.
+TEST(KeyDecoder, EveryPrefixOfEveryCaseEnds) {
+    for (const Case& c : kCases) {
+        for (size_t n = 1; n <= c.in.size(); ++n) {
+            std::string_view prefix = std::string_view(c.in).substr(0, n);
+            Decoded d = decode_all(prefix, false);
+            EXPECT_EQ(d.left, 0u) << c.what << " first " << n;
+            Decoded waiting = decode_all(prefix, true);
+            EXPECT_LE(waiting.left, prefix.size()) << c.what;
+        }
+    }
+}
+
+} // namespace

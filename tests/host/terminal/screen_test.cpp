@@ -1,0 +1,193 @@
+#include "host/terminal/screen_diff.h"
+#include "host/terminal/screen_writer.h"
+#include "host/terminal/sgr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using host::CellRun;
+using host::CursorShape;
+using host::ScreenWriter;
+using host::ShownScreen;
+using host::TerminalKind;
+
+constexpr int kCols = 80, kRows = 25;
+
+std::vector<uint8_t> blank_screen(uint8_t attr = 0x07) {
+    std::vector<uint8_t> cells(kCols * kRows * 2);
+    for (size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = attr;
+    }
+    return cells;
+}
+
+void put(std::vector<uint8_t>& cells, int col, int row, std::string_view text, uint8_t attr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t at = size_t(row * kCols + col + int(i)) * 2;
+        cells[at] = uint8_t(text[i]);
+        cells[at + 1] = attr;
+    }
+}
+
+TEST(Sgr, AttributesToColours) {
+    struct Case {
+        uint8_t attr;
+        TerminalKind kind;
+        bool mono;
+        std::string sgr;
+    };
+    const TerminalKind ansi{}, truecolor{true, false}, linux_console{false, true};
+    const Case cases[] = {
+        {0x07, ansi, false, "\x1b[0;37;40m"},
+        {0x1F, ansi, false, "\x1b[0;97;44m"},
+        {0x4E, ansi, false, "\x1b[0;93;41m"},
+        {0x62, ansi, false, "\x1b[0;32;43m"},
+        {0x8C, ansi, false, "\x1b[0;91;40;5m"},
+        {0xF0, ansi, false, "\x1b[0;30;47;5m"},
+        {0x0F, linux_console, false, "\x1b[0;1;37;40m"},
+        {0x1E, truecolor, false, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+        {0x06, truecolor, false, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+        {0x97, truecolor, false, "\x1b[0;38;2;170;170;170;48;2;0;0;170;5m"},
+        {0x07, ansi, true, "\x1b[0m"},
+        {0x70, ansi, true, "\x1b[0;7m"},
+        {0x01, truecolor, true, "\x1b[0;4m"},
+        {0x0F, ansi, true, "\x1b[0;1m"},
+        {0x00, ansi, true, "\x1b[0;8m"},
+        {0x89, ansi, true, "\x1b[0;1;4;5m"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        host::append_sgr(out, c.attr, c.kind, c.mono);
+        EXPECT_EQ(out, c.sgr) << std::hex << int(c.attr);
+    }
+}
+
+TEST(Sgr, CursorShapes) {
+    struct Case {
+        uint8_t start, end;
+        bool mono, visible;
+        CursorShape shape;
+    };
+    const Case cases[] = {
+        {6, 7, false, true, CursorShape::Underline},
+        {0, 7, false, true, CursorShape::Block},
+        {4, 7, false, true, CursorShape::Block},
+        {5, 7, false, true, CursorShape::Underline},
+        {0x26, 7, false, false, CursorShape::Underline},
+        {7, 6, false, false, CursorShape::Block},
+        {11, 12, true, true, CursorShape::Underline},
+        {0, 13, true, true, CursorShape::Block},
+    };
+    for (const Case& c : cases) {
+        auto t = host::term_cursor(3, 4, c.start, c.end, c.mono);
+        EXPECT_EQ(t.visible, c.visible) << int(c.start) << '-' << int(c.end);
+        if (c.visible) {
+            EXPECT_EQ(t.shape, c.shape) << int(c.start) << '-' << int(c.end);
+        }
+        EXPECT_EQ(t.col, 3);
+        EXPECT_EQ(t.row, 4);
+    }
+}
+
+TEST(ScreenDiff, FirstUpdateSendsEverythingThenNothing) {
+    ShownScreen shown(kCols, kRows);
+    auto cells = blank_screen();
+    auto runs = shown.update(cells, kCols, kRows);
+    ASSERT_EQ(runs.size(), size_t(kRows));
+    for (int row = 0; row < kRows; ++row) EXPECT_EQ(runs[size_t(row)], (CellRun{row, 0, kCols}));
+    EXPECT_TRUE(shown.update(cells, kCols, kRows).empty());
+    shown.forget();
+    EXPECT_EQ(shown.update(cells, kCols, kRows).size(), size_t(kRows));
+}
+
+TEST(ScreenDiff, OnlyChangedCells) {
+    ShownScreen shown(kCols, kRows);
+    auto cells = blank_screen();
+    shown.update(cells, kCols, kRows);
+
+    put(cells, 10, 5, "x", 0x07);
+    EXPECT_EQ(shown.update(cells, kCols, kRows), (std::vector<CellRun>{{5, 10, 1}}));
+
+    put(cells, 10, 5, "x", 0x1F); // colour only
+    put(cells, 79, 24, "y", 0x07);
+    EXPECT_EQ(shown.update(cells, kCols, kRows), (std::vector<CellRun>{{5, 10, 1}, {24, 79, 1}}));
+
+    // A short gap is sent along; a longer one is jumped.
+    put(cells, 0, 1, "a", 0x07);
+    put(cells, 4, 1, "b", 0x07);
+    put(cells, 9, 1, "c", 0x07);
+    EXPECT_EQ(shown.update(cells, kCols, kRows), (std::vector<CellRun>{{1, 0, 5}, {1, 9, 1}}));
+
+    // Back to what was shown before counts as a change, too.
+    put(cells, 10, 5, " ", 0x07);
+    EXPECT_EQ(shown.update(cells, kCols, kRows), (std::vector<CellRun>{{5, 10, 1}}));
+}
+
+TEST(ScreenDiff, ClippedToTheTerminal) {
+    ShownScreen shown(kCols, kRows);
+    auto cells = blank_screen();
+    auto runs = shown.update(cells, 60, 20);
+    ASSERT_EQ(runs.size(), 20u);
+    EXPECT_EQ(runs.back(), (CellRun{19, 0, 60}));
+    // Cells outside were never shown; once there is room they are sent.
+    runs = shown.update(cells, kCols, kRows);
+    ASSERT_EQ(runs.size(), 25u);
+    EXPECT_EQ(runs[0], (CellRun{0, 60, 20}));
+    EXPECT_EQ(runs[24], (CellRun{24, 0, 80}));
+}
+
+TEST(ScreenWriter, SendsCellsAndCursorOnce) {
+    ShownScreen shown(kCols, kRows);
+    ScreenWriter writer(TerminalKind{}, kCols);
+    auto cells = blank_screen();
+    std::string out;
+    writer.draw(out, cells, shown.update(cells, kCols, kRows), false);
+    EXPECT_EQ(out.substr(0, 6), "\x1b[?25l");
+    out.clear();
+
+    put(cells, 3, 2, "Hi", 0x1F);
+    put(cells, 7, 2, "\xc9\xcd", 0x1F);
+    put(cells, 0, 3, "!", 0x07);
+    writer.draw(out, cells, shown.update(cells, kCols, kRows), false);
+    EXPECT_EQ(out, "\x1b[3;4H\x1b[0;97;44mHi\x1b[0;37;40m  \x1b[0;97;44m╔═"
+                   "\x1b[4;1H\x1b[0;37;40m!");
+
+    out.clear();
+    writer.cursor(out, host::term_cursor(5, 2, 6, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "\x1b[3 q\x1b[3;6H\x1b[?25h");
+
+    out.clear();
+    writer.draw(out, cells, shown.update(cells, kCols, kRows), false);
+    writer.cursor(out, host::term_cursor(5, 2, 6, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "");
+
+    writer.cursor(out, host::term_cursor(5, 2, 0x20, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "\x1b[?25l");
+    out.clear();
+    writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "\x1b[1 q\x1b[1;1H\x1b[?25h");
+    EXPECT_TRUE(writer.shape_changed());
+}
+
+TEST(ScreenWriter, CursorOutsideTheTerminalIsHidden) {
+    ScreenWriter writer(TerminalKind{}, kCols);
+    std::string out;
+    writer.cursor(out, host::term_cursor(70, 3, 6, 7, false), 60, 20);
+    EXPECT_EQ(out, "\x1b[?25l");
+}
+
+TEST(ScreenWriter, LinuxConsoleCursorShapes) {
+    ScreenWriter writer(TerminalKind{false, true}, kCols);
+    std::string out;
+    writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "\x1b[?6c\x1b[1;1H\x1b[?25h");
+    out.clear();
+    host::append_cursor_shape(out, TerminalKind{false, true}, nullptr);
+    EXPECT_EQ(out, "\x1b[?0c");
+}
+
+} // namespace
