@@ -1,6 +1,7 @@
 #include "apps/pcrun/programs.h"
 
 #include "keyprompt/waehle.h"
+#include "slideshow/diaschau.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@ namespace pcrun {
 namespace {
 constexpr Program kPrograms[] = {
     {"waehle", waehle_main},
+    {"diaschau", diaschau_main},
 };
 } // namespace
 
