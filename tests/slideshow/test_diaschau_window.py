@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""bin/diaschau on the demo show under Xvfb, started without a terminal as
+from a desktop: the window shows the first picture in its own colours, and
+F10 ends the show with exit code 0 and the window gone.
+
+Usage: test_diaschau_window.py BIN_DIR DEMO_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from PIL import Image
+
+DEADLINE_S = 30.0
+
+
+def wait_for(what, probe):
+    end = time.monotonic() + DEADLINE_S
+    while time.monotonic() < end:
+        got = probe()
+        if got:
+            return got
+        time.sleep(0.1)
+    raise AssertionError(f"no {what} after {DEADLINE_S} s")
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=[w], stderr=subprocess.DEVNULL)
+    os.close(w)
+    with os.fdopen(r) as f:
+        number = f.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise AssertionError("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def shown_colours(picture):
+    """The picture as the VGA's 6-bit DAC shows it."""
+    def six(c):
+        v = c >> 2
+        return (v << 2) | (v >> 4)
+    return picture.convert("RGB").point(six)
+
+
+def main():
+    bin_dir, demo = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("WAYLAND_DISPLAY", None)
+    x = lambda *args: subprocess.run(args, env=env, capture_output=True, text=True)
+    show = None
+    try:
+        # A session of its own: no controlling terminal, as from a desktop.
+        show = subprocess.Popen([str(bin_dir / "diaschau"), "SHOW.TXT"], cwd=demo, env=env,
+                                start_new_session=True, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        window = wait_for("diaschau window", lambda: x("xdotool", "search", "--onlyvisible",
+                                                       "--name", "diaschau").stdout.split())[0]
+        want = shown_colours(Image.open(demo / "titel.pcx"))
+
+        def screen_matches():
+            with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+                if x("import", "-window", "root", shot.name).returncode != 0:
+                    return None
+                screen = Image.open(shot.name).convert("RGB")
+            # The picture is the part of the screen that is not black.
+            box = screen.point(lambda c: 255 if c else 0).convert("L").getbbox()
+            if not box:
+                return None
+            left, top, right, bottom = box
+            w, h = right - left, bottom - top
+            bad = 0
+            for sy in range(0, 200, 3):
+                for sx in range(0, 320, 3):
+                    at = (left + int((sx + 0.5) * w / 320), top + int((sy + 0.5) * h / 200))
+                    bad += screen.getpixel(at) != want.getpixel((sx, sy))
+            return (w, h, bad) if bad == 0 else None
+
+        w, h, _ = wait_for("title picture in its colours on screen", screen_matches)
+        if abs(w / h - 4 / 3) > 0.02:
+            raise AssertionError(f"picture {w}x{h} is not 4:3")
+        print(f"window shows the title picture at {w}x{h}")
+
+        x("xdotool", "windowfocus", "--sync", window)
+        x("xdotool", "key", "F10")
+        code = show.wait(timeout=DEADLINE_S)
+        if code != 0:
+            raise AssertionError(f"exit code {code}: {show.stderr.read().decode()}")
+        left = x("xdotool", "search", "--onlyvisible", "--name", "diaschau").stdout.split()
+        if left:
+            raise AssertionError("the window is still there")
+        print("F10 ended the show with exit code 0, the window is gone")
+        return 0
+    finally:
+        if show and show.poll() is None:
+            show.kill()
+            show.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
