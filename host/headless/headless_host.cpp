@@ -72,10 +72,12 @@ void HeadlessHost::poll(pc::KeySink& sink) {
     }
 }
 
+// A tone changed at the instant it began was never heard (a program sets
+// the divisor byte by byte while the speaker is on); it is left out.
 void HeadlessHost::speaker(uint32_t hz) {
     if (sounding_) {
         sounding_->length_us = now_us_ - sounding_->start_us;
-        beeps_.push_back(*sounding_);
+        if (sounding_->length_us) beeps_.push_back(*sounding_);
         sounding_.reset();
     }
     if (hz) sounding_ = Beep{now_us_, 0, hz};

@@ -69,7 +69,7 @@ std::optional<ScriptKey> parse_name(std::string_view name, std::string& error) {
     }
     auto byte = unicode_to_cp437(*cp);
     if (!byte || *byte < 0x20) {
-        error = "no such character in code page 437";
+        error = "not in code page 437";
         return std::nullopt;
     }
     return ScriptKey{ScriptKey::Kind::Word, pc::keys::for_char(*byte), {}};

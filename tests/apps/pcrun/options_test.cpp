@@ -1,0 +1,151 @@
+#include "apps/pcrun/options.h"
+
+#include "host/headless/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using pcrun::parse_options;
+
+TEST(PcrunOptions, TakesEveryOptionAndThenTheProgramWithItsWords) {
+    std::string dir = std::filesystem::path(::testing::TempDir()).string();
+    auto r = parse_options({"--keys",    "a@5,Enter", "--keys=b",   "--snapshot",
+                            "100:s.txt", "--end",     "e.png",      "--snapshot=0:z.cells",
+                            "--timeout", "3000",      "--beeps",    "b.log",
+                            "--drive",   "d=" + dir,  "--floppies", "2",
+                            "--mono",    "--memory",  "256",        "--time",
+                            "12:30:00",  "--",        "WAEHLE",     "JN",
+                            "-x",        "\xC3\xA4"});
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto& o = r.options;
+    ASSERT_EQ(o.keys.size(), 3u);
+    EXPECT_EQ(o.keys[0].at_ms, 5u);
+    EXPECT_EQ(o.keys[2].word, 0x3062);
+    ASSERT_EQ(o.snapshots.size(), 3u);
+    EXPECT_EQ(o.snapshots[0].at_ms, 100u);
+    EXPECT_EQ(o.snapshots[0].path, "s.txt");
+    EXPECT_FALSE(o.snapshots[1].at_ms);
+    EXPECT_EQ(o.snapshots[2].at_ms, 0u);
+    EXPECT_EQ(o.timeout_ms, 3000u);
+    EXPECT_EQ(o.beeps_path, "b.log");
+    ASSERT_EQ(o.config.drives.count('D'), 1u);
+    EXPECT_EQ(std::filesystem::path(o.config.drives.at('D')), std::filesystem::absolute(dir));
+    EXPECT_EQ(o.config.floppies, 2);
+    EXPECT_TRUE(o.config.mono);
+    EXPECT_EQ(o.config.memory_kb, 256u);
+    EXPECT_EQ(o.program, "waehle");
+    // The program's words reach it in code page 437; its options are its own.
+    EXPECT_EQ(o.config.args, (std::vector<std::string>{"JN", "-x", "\x84"}));
+}
+
+TEST(PcrunOptions, DefaultsRepeatRunsExactly) {
+    auto r = parse_options({"waehle"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.config.start_ticks, 0u);
+    EXPECT_FALSE(r.options.timeout_ms);
+    EXPECT_TRUE(r.options.config.args.empty());
+    EXPECT_TRUE(parse_options({"--help"}).options.help);
+}
+
+uint32_t dos_hundredths(uint32_t start_ticks) {
+    host::HeadlessHost h;
+    pc::MachineConfig cfg;
+    cfg.start_ticks = start_ticks;
+    pc::Machine m(h, cfg);
+    auto t = m.dos.time_of_day();
+    return ((uint32_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+
+TEST(PcrunOptions, TimeOfDayIsTheFirstTickDosShowsItAt) {
+    struct Case {
+        const char* text;
+        uint32_t hundredths;
+    };
+    const Case cases[] = {{"00:00:01", 100},
+                          {"01:00:00", 360000},
+                          {"12:34:56.78", 4529678},
+                          {"23:59:59.90", 8639990}};
+    EXPECT_EQ(pcrun::parse_time_of_day("00:00:00"), 0u);
+    // No tick of the day shows the last hundredths; the day's last tick stands in.
+    EXPECT_EQ(pcrun::parse_time_of_day("23:59:59.99"), 0x1800B0u - 1);
+    for (const auto& c : cases) {
+        auto ticks = pcrun::parse_time_of_day(c.text);
+        ASSERT_TRUE(ticks) << c.text;
+        EXPECT_GE(dos_hundredths(*ticks), c.hundredths) << c.text;
+        EXPECT_LT(dos_hundredths(*ticks - 1), c.hundredths) << c.text;
+    }
+    for (const char* bad : {"24:00:00", "12:60:00", "1:00:00", "12:00:00.5", "12:00", "ab:cd:ef"})
+        EXPECT_FALSE(pcrun::parse_time_of_day(bad)) << bad;
+}
+
+TEST(PcrunOptions, BadCommandLinesSayWhatIsWrong) {
+    struct Bad {
+        std::vector<std::string> args;
+        const char* error_part;
+    };
+    const Bad cases[] = {
+        {{}, "no program given (waehle"},
+        {{"--mono"}, "no program given"},
+        {{"--", "nosuch"}, "unknown program \"nosuch\""},
+        {{"--frobnicate", "waehle"}, "unknown option --frobnicate"},
+        {{"--keys"}, "--keys needs a value"},
+        {{"--keys", "a,,b", "waehle"}, "--keys: key 2"},
+        {{"--snapshot", "x.txt", "waehle"}, "MS:FILE"},
+        {{"--snapshot", "10:x.bmp", "waehle"}, "does not end in .txt, .cells or .png"},
+        {{"--end", "x", "waehle"}, "does not end in"},
+        {{"--timeout", "soon", "waehle"}, "--timeout wants milliseconds"},
+        {{"--floppies", "5", "waehle"}, "--floppies wants 0 to 4"},
+        {{"--memory", "641", "waehle"}, "--memory wants 0 to 640"},
+        {{"--drive", "C:/tmp", "waehle"}, "--drive wants X=DIR"},
+        {{"--drive", "D=/no/such/folder", "waehle"}, "is not a folder"},
+        {{"--time", "25:00:00", "waehle"}, "--time wants"},
+        {{"--mono=yes", "waehle"}, "--mono takes no value"},
+        {{"waehle", "\xE2\x82\xAC"}, "argument 1: \"\xE2\x82\xAC\" is not in code page 437"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_options(c.args);
+        EXPECT_FALSE(r.ok) << c.error_part;
+        EXPECT_NE(r.error.find(c.error_part), std::string::npos) << r.error;
+    }
+}
+
+// The binary itself: a usage error exits 2 with a message on standard error.
+int run_pcrun(const std::string& args, std::string& err) {
+    const char* bin = std::getenv("PROJECT_BIN");
+    std::string errfile = ::testing::TempDir() + "pcrun_err.txt";
+    std::string cmd = std::string(bin ? bin : ".") + "/pcrun " + args + " >/dev/null 2>" + errfile;
+    int status = std::system(cmd.c_str());
+    err.clear();
+    if (FILE* f = std::fopen(errfile.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, f)) err.append(buf, n);
+        std::fclose(f);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PcrunBinary, UsageErrorsExitWith2AndTellWhy) {
+    std::string err;
+    EXPECT_EQ(run_pcrun("--timeout x -- waehle", err), 2);
+    EXPECT_NE(err.find("pcrun: --timeout wants milliseconds"), std::string::npos) << err;
+    EXPECT_EQ(run_pcrun("-- nosuch", err), 2);
+    EXPECT_NE(err.find("unknown program"), std::string::npos) << err;
+    EXPECT_EQ(run_pcrun("--help", err), 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST(PcrunBinary, UnwritableSnapshotFailsTheRun) {
+    std::string err;
+    EXPECT_EQ(run_pcrun("--end /no/such/folder/end.txt -- waehle", err), 125);
+    EXPECT_NE(err.find("/no/such/folder/end.txt"), std::string::npos) << err;
+}
+
+} // namespace
