@@ -1,0 +1,131 @@
+// Decoding PCX pictures from memory: into the emulated VGA (and from there
+// into RGB as the monitor shows it), side by side with SDL2_image's PCX
+// loader on the same bytes. Prints our time over SDL2_image's at the end.
+#include "host/headless/headless_host.h"
+#include "pc/machine.h"
+#include "slideshow/pcx_screen.h"
+#include "tools/pcx/demo_pictures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <span>
+#include <string>
+
+namespace {
+
+const std::vector<uint8_t>& demo(const std::string& name) {
+    static const std::vector<pcx::DemoFile> files = pcx::demo_files();
+    for (const auto& f : files)
+        if (f.name == name) return f.bytes;
+    std::abort();
+}
+
+// The title (320x200x256) and the diagram (640x480x16) of the demo show.
+const std::vector<uint8_t>& picture(bool planar) {
+    return demo(planar ? "diagramm.pcx" : "titel.pcx");
+}
+
+struct Pc {
+    host::HeadlessHost host;
+    pc::Machine m{host};
+    pc::Frame frame;
+};
+
+// What FASTPCX does once the file is in memory: mode, palette, decoder.
+void decode(Pc& pc, const std::vector<uint8_t>& file, bool planar) {
+    using namespace slideshow;
+    std::span<const uint8_t> bytes(file);
+    if (planar) {
+        VGA12INIT(pc.m);
+        uint8_t palette[48];
+        std::copy_n(bytes.begin() + 16, 48, palette);
+        SETVGAPAL(pc.m, palette, 16);
+        VGA12SHOW(pc.m, bytes.subspan(128));
+    } else {
+        VGA13MODE(pc.m);
+        uint8_t palette[768];
+        std::copy_n(bytes.end() - 768, 768, palette);
+        SETVGAPAL(pc.m, palette, 256);
+        VGA13SHOW(pc.m, bytes.subspan(128, bytes.size() - 128 - 768));
+    }
+}
+
+void BM_Ours(benchmark::State& state, bool planar, bool rgb) {
+    Pc pc;
+    const auto& file = picture(planar);
+    for (auto _ : state) {
+        decode(pc, file, planar);
+        if (rgb) pc.m.vga.render(pc.frame);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+
+void BM_Sdl(benchmark::State& state, bool planar, bool rgb) {
+    const auto& file = picture(planar);
+    for (auto _ : state) {
+        SDL_RWops* rw = SDL_RWFromConstMem(file.data(), int(file.size()));
+        SDL_Surface* s = IMG_LoadPCX_RW(rw);
+        SDL_RWclose(rw);
+        if (!s) {
+            state.SkipWithError(IMG_GetError());
+            break;
+        }
+        if (rgb) {
+            SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+            benchmark::DoNotOptimize(out->pixels);
+            SDL_FreeSurface(out);
+        }
+        benchmark::DoNotOptimize(s->pixels);
+        SDL_FreeSurface(s);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+
+const char* kinds[] = {"320x200x256", "640x480x16"};
+const char* stages[] = {"indexed", "rgb"};
+
+std::string name(const char* who, bool planar, bool rgb) {
+    return std::string(who) + "/" + kinds[planar] + "/" + stages[rgb];
+}
+
+class Collect : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> us;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            if (!r.error_occurred) us[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (bool planar : {false, true})
+        for (bool rgb : {false, true}) {
+            benchmark::RegisterBenchmark(name("ours", planar, rgb).c_str(), BM_Ours, planar, rgb)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name("sdl2_image", planar, rgb).c_str(), BM_Sdl, planar,
+                                         rgb)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    benchmark::Initialize(&argc, argv);
+    Collect report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    std::printf("\nours / SDL2_image (time, lower is faster):\n");
+    for (bool planar : {false, true})
+        for (bool rgb : {false, true}) {
+            auto ours = report.us.find(name("ours", planar, rgb));
+            auto sdl = report.us.find(name("sdl2_image", planar, rgb));
+            if (ours == report.us.end() || sdl == report.us.end()) continue;
+            std::printf("  %-12s %-8s %8.1f us / %8.1f us = %.2f\n", kinds[planar], stages[rgb],
+                        ours->second, sdl->second, ours->second / sdl->second);
+        }
+    benchmark::Shutdown();
+    return 0;
+}
