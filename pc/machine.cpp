@@ -127,7 +127,8 @@ void Machine::out8(uint16_t port, uint8_t v) {
             pit2_divisor_ = uint16_t((pit2_divisor_ & 0x00FF) | (v << 8));
         }
         pit2_phase_ ^= 1;
-        update_speaker();
+        // The counter takes a new divisor once both bytes are in.
+        if (pit2_phase_ == 0) update_speaker();
         break;
     case 0x61:
         port61_ = v;

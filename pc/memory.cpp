@@ -31,21 +31,21 @@ void Memory::write_far(FarPtr p, FarPtr v) {
 
 void Memory::copy_in(FarPtr dst, const void* src, size_t n) {
     uint32_t a = dst.linear();
-    if (a >= kSize) return;
+    if (n == 0 || a >= kSize) return;
     if (n > kSize - a) n = kSize - a;
     std::memcpy(bytes_.data() + a, src, n);
 }
 
 void Memory::copy_out(void* dst, FarPtr src, size_t n) const {
     uint32_t a = src.linear();
-    if (a >= kSize) return;
+    if (n == 0 || a >= kSize) return;
     if (n > kSize - a) n = kSize - a;
     std::memcpy(dst, bytes_.data() + a, n);
 }
 
 void Memory::fill(FarPtr dst, uint8_t v, size_t n) {
     uint32_t a = dst.linear();
-    if (a >= kSize) return;
+    if (n == 0 || a >= kSize) return;
     if (n > kSize - a) n = kSize - a;
     std::memset(bytes_.data() + a, v, n);
 }
