@@ -1,0 +1,227 @@
+#include "pc/keyboard.h"
+#include "player/core/play.h"
+#include "player/core/vsplay.h"
+#include "rig.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace player;
+namespace fs = std::filesystem;
+
+TEST(CommandLine, SplitsAtBlanksAndTabsKeepingQuotedStretches) {
+    struct Case {
+        std::string tail;
+        std::vector<std::string> words;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", {"VSPLAY"}},
+             {" DEMO -S2", {"VSPLAY", "DEMO", "-S2"}},
+             {"\tDEMO\t\t-s5  ", {"VSPLAY", "DEMO", "-s5"}},
+             {" \"my film\" -S1", {"VSPLAY", "my film", "-S1"}},
+             {" a\"b c\"d", {"VSPLAY", "ab cd"}},
+             {" \"\" x", {"VSPLAY", "", "x"}},
+             {" C:\\FILME\\DEMO", {"VSPLAY", "C:\\FILME\\DEMO"}},
+         }) {
+        std::vector<uint8_t> tail(c.tail.begin(), c.tail.end());
+        EXPECT_EQ(split_command_line(tail), c.words) << c.tail;
+    }
+}
+
+TEST(CommandLine, FilmNamesGetTheFilmExtension) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"DEMO", "DEMO.VSF"},
+             {"DEMO.TXT", "DEMO.VSF"},
+             {"demo.txt", "DEMO.VSF"},
+             {"DEMO.", "DEMO.VSF"},
+             {"c:/filme/verylongname", "C:\\FILME\\VERYLONG.VSF"},
+             {"..\\X.TXT", "..\\X.VSF"},
+             {"A:DEMO", "A:DEMO.VSF"},
+         }) {
+        CountedString name(VSPLAY_NAME_MAX, c.in);
+        complete_film_name(name);
+        EXPECT_EQ(name.str(), c.out) << c.in;
+    }
+}
+
+// A run of vsplay in a directory of its own, with the vectors compared
+// around it.
+struct Vsplay : ::testing::Test {
+    fs::path dir, old_cwd;
+
+    void SetUp() override {
+        old_cwd = fs::current_path();
+        dir = fs::temp_directory_path() / ("vsplay_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd);
+        fs::remove_all(dir);
+    }
+
+    static pc::MachineConfig args(std::vector<std::string> words) {
+        pc::MachineConfig cfg = Rig::config();
+        cfg.args = std::move(words);
+        return cfg;
+    }
+
+    int run(Rig& r) {
+        auto before = r.m.vectors.snapshot();
+        uint16_t free_before = r.m.dos_memory.largest_free();
+        int code = r.m.run(vsplay_main);
+        auto after = r.m.vectors.snapshot();
+        for (int n = 0; n < 256; ++n) EXPECT_EQ(after[n], before[n]) << "INT " << std::hex << n;
+        (void)free_before;
+        return code;
+    }
+
+    // A film of one text record and one delay of 64 ms.
+    void write_film(const fs::path& path, const std::string& text) {
+        std::vector<uint8_t> f;
+        auto record = [&](std::vector<uint8_t> payload) {
+            uint16_t n = uint16_t(payload.size());
+            f.push_back(uint8_t(n));
+            f.push_back(uint8_t(n >> 8));
+            f.insert(f.end(), payload.begin(), payload.end());
+            f.push_back(uint8_t(n));
+            f.push_back(uint8_t(n >> 8));
+        };
+        std::vector<uint8_t> t = {0, 0, 0, 0x1E};
+        t.insert(t.end(), text.begin(), text.end());
+        record(t);
+        record({1, 1, 0});
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    }
+};
+
+TEST_F(Vsplay, BadCommandLinesShowTheUsageAtTheCursorAndEndWithNine) {
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {},
+             {"DEMO", "-S2", "X"},
+             {"-S2", "DEMO"},
+             {"DEMO", "-S"},
+             {"DEMO", "-S0"},
+             {"DEMO", "-S6"},
+             {"DEMO", "/S3"},
+             {"DEMO", "S3"},
+             {"DEMO", "-X3"},
+         }) {
+        std::string line;
+        for (const auto& w : words) line += " " + w;
+        Rig r(args(words));
+        for (char c : "C:\\>vsplay" + line + "\r\n") r.m.video.teletype(uint8_t(c));
+        EXPECT_EQ(run(r), 9) << line;
+        EXPECT_EQ(r.row(0), "C:\\>vsplay" + line);
+        EXPECT_EQ(r.row(1), "");
+        EXPECT_EQ(r.row(2), std::string(58, '-'));
+        EXPECT_EQ(r.row(3), "VELOSKOP Wiedergabe -");
+        EXPECT_EQ(r.ch(22, 3), ' ');
+        for (int y = 4; y <= 8; ++y) EXPECT_EQ(r.row(y), "") << y;
+        EXPECT_EQ(r.row(9), "Aufruf .: VSPLAY <Film-Datei> (-S<Geschwindigkeit>)");
+        EXPECT_EQ(r.row(10), "");
+        EXPECT_EQ(r.row(11), "            <Geschwindigkeit>  =  1...5");
+        EXPECT_EQ(r.row(12), "");
+        EXPECT_EQ(r.cursor().col, 0);
+        EXPECT_EQ(r.cursor().row, 13);
+        EXPECT_FALSE(r.m.video.screen_taken()) << "written as a line console";
+    }
+}
+
+TEST_F(Vsplay, TheSpeedOptionGivesTheStartingSpeedStep) {
+    struct Case {
+        std::string option;
+        int16_t step;
+    };
+    for (const Case& c : std::vector<Case>{{"", 0}, {"-s5", 4}, {"-S1", 0}, {"-S3XYZ", 2}}) {
+        std::vector<std::string> words = {"DEMO"};
+        if (!c.option.empty()) words.push_back(c.option);
+        Rig r(args(words), typed({pc::keys::for_char('a')}));
+        play_state().speed_step = 99;
+        EXPECT_EQ(run(r), 1) << "DEMO.VSF is not there";
+        EXPECT_EQ(play_state().speed_step, c.step) << c.option;
+    }
+}
+
+TEST_F(Vsplay, AFilmThatCannotBeOpenedIsReportedInTheErrorWindow) {
+    struct Case {
+        std::string name, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"DEMO", "Fehler: Datei C:DEMO.VSF nicht gefunden"},
+             {"B:DEMO", "Fehler: Ung\x81ltiges Laufwerk B:"},
+             {"A:DEMO", "Fehler: Laufwerk A: nicht bereit"},
+             {"c:/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/demo",
+              "Fehler: Dateiname fehlerhaft"},
+         }) {
+        Rig r(args({c.name}));
+        std::vector<uint16_t> keys = {pc::keys::kEsc,          pc::keys::kF10,
+                                      pc::keys::for_char('b'), pc::keys::for_char('I'),
+                                      pc::keys::for_char('w'), pc::keys::for_char('a')};
+        r.host.add_keys(typed(keys));
+        r.pattern();
+        EXPECT_EQ(run(r), 1) << c.name;
+        EXPECT_EQ(r.host.keys_left(), 0u);
+        ASSERT_EQ(r.host.screens.size(), keys.size()) << "one wait for each key";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            std::string text = r.host.row(i, 12);
+            EXPECT_NE(text.find(c.message + "  \xB3"), std::string::npos) << text;
+            EXPECT_EQ(r.host.row(i, 0), std::string(80, ' ')) << "the screen was cleared";
+        }
+        ASSERT_EQ(r.host.beeps().size(), 1u);
+        EXPECT_NEAR(r.host.beeps()[0].hz, 1760, 3);
+        EXPECT_GT(r.host.beeps()[0].length_us, pc::Machine::tick_time_us(5));
+        EXPECT_LE(r.host.beeps()[0].length_us, pc::Machine::tick_time_us(6));
+    }
+}
+
+TEST_F(Vsplay, AFilmPlaysAndTheScreenIsClearedAfterIt) {
+    write_film(dir / "demo.vsf", "HALLO");
+    Rig r(args({"demo.txt"}));
+    r.host.add_snapshot(30, (dir / "shot.png").string());
+    EXPECT_EQ(run(r), 0);
+    EXPECT_GE(r.m.now_us(), 1000000u) << "the pause after the film";
+    EXPECT_EQ(r.row(0), "");
+    EXPECT_EQ(r.cursor().col, 0);
+    EXPECT_EQ(r.cursor().row, 0);
+    EXPECT_TRUE(r.host.errors().empty());
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+}
+
+TEST_F(Vsplay, LongNamesAreCutToEightThreeComponents) {
+    write_film(dir / "filme" / "verylongname.vsf", "X");
+    pc::MachineConfig cfg = args({"d:/filme/verylongname"});
+    cfg.drives['D'] = dir.string();
+    Rig r(cfg);
+    EXPECT_EQ(run(r), 0) << "found D:\\FILME\\VERYLONG.VSF";
+}
+
+TEST_F(Vsplay, EveryOtherWayOutGivesTheVectorsBack) {
+    {
+        Rig r(args({"DEMO"}));
+        r.host.set_timeout_ms(3000);
+        EXPECT_EQ(run(r), host::HeadlessHost::kTimeoutCode) << "the host ended the run";
+    }
+    {
+        Rig r(args({"DEMO"}));
+        r.host.add_keys({{host::ScriptKey::Kind::CtrlBreak, 0, std::nullopt}});
+        r.host.add_keys(typed({pc::keys::for_char('a')}));
+        EXPECT_EQ(run(r), 0) << "Ctrl-Break ends the program at its next DOS call";
+    }
+}
+
+} // namespace
