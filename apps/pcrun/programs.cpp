@@ -1,6 +1,7 @@
 #include "apps/pcrun/programs.h"
 
 #include "keyprompt/waehle.h"
+#include "player/core/vsplay.h"
 #include "slideshow/diaschau.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 constexpr Program kPrograms[] = {
     {"waehle", waehle_main},
     {"diaschau", diaschau_main},
+    {"vsplay", vsplay_main},
 };
 } // namespace
 
