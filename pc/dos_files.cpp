@@ -89,7 +89,16 @@ std::string parent_of(const std::string& path, const std::string& root) {
 }
 
 std::string join(const std::string& dir, const std::string& name) {
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string host_current_directory() {
+    std::vector<char> buf(4096);
+    if (!getcwd(buf.data(), buf.size())) return std::string(1, '/');
+    return std::string(buf.data());
 }
 
 } // namespace
@@ -120,13 +129,7 @@ std::string dos_short_name(std::string_view name) {
     return out;
 }
 
-DosFiles::DosFiles(Machine& m) : m_(m) {
-    std::vector<char> buf(4096);
-    if (getcwd(buf.data(), buf.size()))
-        host_cwd_ = buf.data();
-    else
-        host_cwd_ = "/";
-}
+DosFiles::DosFiles(Machine& m) : m_(m), host_cwd_(host_current_directory()) {}
 
 DosFiles::~DosFiles() {
     for (auto& [handle, file] : handles_) ::close(file.fd);

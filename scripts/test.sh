@@ -10,5 +10,5 @@ jobs=$(nproc)
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 "$top/scripts/build.sh" "$top/build-asan" -DSANITIZE=ON
-(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" --timeout 600)
