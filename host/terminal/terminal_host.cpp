@@ -183,7 +183,11 @@ void TerminalHost::line_output(uint8_t ch, uint8_t attr) {
             line_attr_ = attr;
         }
         out_ += cp437_to_utf8(ch);
-        ++line_col_;
+        // The PC's line is 80 wide, whatever the terminal's width.
+        if (++line_col_ == pc::Video::kCols) {
+            out_ += "\r\n";
+            line_col_ = 0;
+        }
     }
     if (out_.size() >= kFlushAt) flush();
 }

@@ -28,6 +28,9 @@ class TerminalHost : public pc::Host {
                                                 std::string* error = nullptr);
     ~TerminalHost() override;
 
+    // Where the keys come from, for a host that waits in place of this one.
+    int input_fd() const { return tty_->fd(); }
+
     uint64_t now_us() override;
     void wait(uint64_t deadline_us, bool keys_waiting) override;
     void poll(pc::KeySink& sink) override;

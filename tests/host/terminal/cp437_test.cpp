@@ -76,4 +76,12 @@ TEST(Utf8, Decode) {
     }
 }
 
+TEST(Utf8, WordsToCp437) {
+    EXPECT_EQ(host::utf8_to_cp437("J\xc3\xa4\xc3\x84\xc3\x9f"), "J\x84\x8e\xe1");
+    EXPECT_EQ(host::utf8_to_cp437("a\xff\xc3"), "a\xff\xc3") << "no UTF-8: bytes as they are";
+    std::string bad;
+    EXPECT_EQ(host::utf8_to_cp437("a\xe2\x82\xac", &bad), std::nullopt);
+    EXPECT_EQ(bad, "\xe2\x82\xac");
+}
+
 } // namespace

@@ -172,6 +172,17 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
     EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[4;6H\r\n");
 }
 
+TEST(TerminalHost, LineOutputWrapsAtThePcsEightyColumns) {
+    Pty pty;
+    pty.resize(100, 25);
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    pc::Machine m(*h);
+    for (int i = 0; i < 85; ++i) m.video.teletype('x');
+    h->present(m);
+    EXPECT_EQ(pty.drain(), std::string(80, 'x') + "\r\n" + std::string(5, 'x'));
+}
+
 TEST(TerminalHost, ScreenClippedToASmallTerminalAndRedrawnWhenResized) {
     Pty pty;
     pty.resize(40, 10);
@@ -208,6 +219,26 @@ TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {
         expect_same_modes(pty.modes(), found);
         EXPECT_NE(pty.drain().find("\x1b[?25h"), std::string::npos) << strsignal(sig);
     }
+}
+
+// In a child of its own: the terminal's other side closes while the host
+// waits for keys.
+[[noreturn]] void wait_while_the_terminal_goes() {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+    auto h = TerminalHost::attach(slave, TerminalKind{}, nullptr);
+    if (!h) _exit(2);
+    close(master);
+    Sink sink;
+    for (int i = 0; i < 100; ++i) {
+        h->wait(h->now_us() + 10000, false);
+        h->poll(sink);
+    }
+    _exit(3);
+}
+
+TEST(TerminalHostDeathTest, EndsAsHungUpWhenTheTerminalGoes) {
+    EXPECT_EXIT(wait_while_the_terminal_goes(), testing::KilledBySignal(SIGHUP), "");
 }
 
 TEST(TerminalHostDeathTest, NoTerminalIsSaidInOneLine) {
