@@ -29,6 +29,11 @@ struct Utf8Char {
 };
 Utf8Char utf8_decode(std::string_view s);
 
+// UTF-8 text, a command-line word say, in code page 437 as DOS hands it to
+// a program; bytes that are no UTF-8 pass as they are. Null when a character
+// has no byte in code page 437; that character then goes to `bad`.
+std::optional<std::string> utf8_to_cp437(std::string_view utf8, std::string* bad = nullptr);
+
 void utf8_append(std::string& out, char32_t cp);
 
 } // namespace host

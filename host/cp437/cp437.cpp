@@ -138,4 +138,24 @@ Utf8Char utf8_decode(std::string_view s) {
     return {S::Ok, cp, len};
 }
 
+std::optional<std::string> utf8_to_cp437(std::string_view utf8, std::string* bad) {
+    std::string out;
+    while (!utf8.empty()) {
+        Utf8Char c = utf8_decode(utf8);
+        if (c.status != Utf8Char::Status::Ok) {
+            out += utf8[0];
+            utf8.remove_prefix(1);
+            continue;
+        }
+        auto b = unicode_to_cp437(c.cp);
+        if (!b) {
+            if (bad) *bad = std::string(utf8.substr(0, c.length));
+            return std::nullopt;
+        }
+        out += char(*b);
+        utf8.remove_prefix(c.length);
+    }
+    return out;
+}
+
 } // namespace host
