@@ -50,28 +50,6 @@ std::optional<uint32_t> parse_small(std::string_view s, uint32_t max) {
     return uint32_t(*v);
 }
 
-// The program gets its words in code page 437, as DOS would have them;
-// bytes that are no UTF-8 pass as they are.
-std::optional<std::string> to_cp437(std::string_view utf8, std::string& error) {
-    std::string out;
-    while (!utf8.empty()) {
-        host::Utf8Char c = host::utf8_decode(utf8);
-        if (c.status != host::Utf8Char::Status::Ok) {
-            out += utf8[0];
-            utf8.remove_prefix(1);
-            continue;
-        }
-        auto b = host::unicode_to_cp437(c.cp);
-        if (!b) {
-            error = "\"" + std::string(utf8.substr(0, c.length)) + "\" is not in code page 437";
-            return std::nullopt;
-        }
-        out += char(*b);
-        utf8.remove_prefix(c.length);
-    }
-    return out;
-}
-
 } // namespace
 
 std::optional<uint32_t> parse_time_of_day(std::string_view s) {
@@ -205,9 +183,12 @@ OptionsResult parse_options(const std::vector<std::string>& args) {
     if (!p) return fail("unknown program \"" + args[i] + "\" (" + program_names() + ")");
     o.program = p->name;
     for (size_t a = i + 1; a < args.size(); ++a) {
-        std::string error;
-        auto word = to_cp437(args[a], error);
-        if (!word) return fail("argument " + std::to_string(a - i) + ": " + error);
+        // The program gets its words in code page 437, as DOS would have them.
+        std::string bad;
+        auto word = host::utf8_to_cp437(args[a], &bad);
+        if (!word)
+            return fail("argument " + std::to_string(a - i) + ": \"" + bad +
+                        "\" is not in code page 437");
         o.config.args.push_back(std::move(*word));
     }
     r.ok = true;
