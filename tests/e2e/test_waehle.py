@@ -61,16 +61,21 @@ class Pane:
         self.sock = f"e2e-waehle-{os.getpid()}-{Pane.counter}"
         self.dir = tempfile.mkdtemp(prefix="e2e-waehle-")
         env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
-        env.update(PS1="$ ", B=BIN, LANG="C.UTF-8", HISTFILE="/dev/null")
+        env.update(B=BIN, LANG="C.UTF-8", HISTFILE="/dev/null")
         self._tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir,
                    "bash --norc --noprofile --noediting -i", env=env)
-        self.tty = self._tmux("display-message", "-p", "#{pane_tty}").strip()
-        # t CMD...: runs CMD, then reports whether the terminal modes came
-        # back as they were and the exit code.
-        self.line('t() { s=$(stty -g); "$@"; r=$?; '
-                  '[ "$s" = "$(stty -g)" ] && echo TTY=same || echo TTY=changed; echo RC=$r; }')
-        self.line("clear")
-        self.wait_for(lambda lines: lines and lines[0] == "$", "a clear screen")
+        try:
+            self.socket_path = self._tmux("display-message", "-p", "#{socket_path}").strip()
+            self.tty = self._tmux("display-message", "-p", "#{pane_tty}").strip()
+            # t CMD...: runs CMD, then reports whether the terminal modes
+            # came back as they were, and the exit code.
+            self.line("PS1='$ '; t() { s=$(stty -g); \"$@\"; r=$?; "
+                      '[ "$s" = "$(stty -g)" ] && echo TTY=same || echo TTY=changed; echo RC=$r; }')
+            self.line("clear")
+            self.wait_for(lambda lines: lines == ["$"], "a clear screen")
+        except BaseException:
+            self.close()
+            raise
 
     def _tmux(self, *args, env=None):
         cmd = ["tmux", "-L", self.sock, "-f", "/dev/null", *args]
@@ -78,6 +83,11 @@ class Pane:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.sock, "kill-server"], capture_output=True)
+        if getattr(self, "socket_path", None):
+            try:
+                os.unlink(self.socket_path)
+            except FileNotFoundError:
+                pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def line(self, text):
@@ -133,17 +143,22 @@ class Pane:
                 lflag, pending = self._tty_state()
                 if not lflag & termios.ICANON and pending == 0:
                     return
+            lines = self.screen()
+            if any(re.fullmatch(r"RC=\d+", l) for l in lines):
+                raise AssertionError("waehle has ended; screen:\n" + "\n".join(lines))
             if time.monotonic() > end:
                 raise AssertionError("waehle never waited for a key; screen:\n" +
                                      "\n".join(self.screen()))
             time.sleep(0.05)
 
     def result(self, history=False):
-        """(exit code, terminal modes as before, screen) of the last t run."""
+        """(exit code, terminal modes as before, screen) of the last t run.
+
+        The mode report follows whatever the run left on its line."""
         lines = self.wait_for(lambda ls: any(re.fullmatch(r"RC=\d+", l) for l in ls),
                               "exit code", history)
         rc_row = max(i for i, l in enumerate(lines) if re.fullmatch(r"RC=\d+", l))
-        return int(lines[rc_row][3:]), lines[rc_row - 1] == "TTY=same", lines
+        return int(lines[rc_row][3:]), lines[rc_row - 1].endswith("TTY=same"), lines
 
 
 def row_of(lines, text):
@@ -179,8 +194,8 @@ class TerminalTest(unittest.TestCase):
         p = self.pane()
         cmd = "$B/waehle >out.txt; echo RC=$?; wc -c <out.txt"
         p.line(cmd)
-        p.wait_for(lambda ls: len(ls) >= 2 and ls[-2].startswith("RC="), "exit code")
-        lines = p.screen()
+        lines = p.wait_for(lambda ls: len(ls) >= 3 and ls[-3].startswith("RC=") and ls[-1] == "$",
+                           "exit code")
         start = row_of(lines, cmd) + 1
         self.assertIsNone(help_mismatch(lines, start), "\n".join(lines))
         self.assertEqual(lines[start + len(HELP_LINES):], ["RC=0", "0", "$"])
@@ -229,6 +244,8 @@ class TerminalTest(unittest.TestCase):
         rc, same, lines = p.result()
         self.assertEqual(rc, 2, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")
+        # The terminal echoed the n before the start; the prompt adds nothing.
+        self.assertEqual(lines[-3:-1], ["nTTY=same", "RC=2"])
 
     def test_ctrl_c_writes_caret_c_and_ends_with_255(self):
         p = self.pane()
