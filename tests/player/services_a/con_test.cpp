@@ -225,6 +225,8 @@ TEST(Console, KeyCodes) {
     EXPECT_EQ(key_read(r.m), KEY_ENTER);
     EXPECT_EQ(key_read(r.m), 256) << "Ctrl-Break's zero word";
     EXPECT_EQ(key_read(r.m), 0x81);
+    while (!key_peek(r.m)) {
+    }
     EXPECT_EQ(key_poll(r.m), '+');
     EXPECT_EQ(key_char(324), 0);
     EXPECT_EQ(key_char(43), 43);
