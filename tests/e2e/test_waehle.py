@@ -191,14 +191,17 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(lines[start + len(HELP_LINES)], "TTY=same")
 
     def test_help_text_is_not_standard_output(self):
-        p = self.pane()
-        cmd = "$B/waehle >out.txt; echo RC=$?; wc -c <out.txt"
-        p.line(cmd)
-        lines = p.wait_for(lambda ls: len(ls) >= 3 and ls[-3].startswith("RC=") and ls[-1] == "$",
-                           "exit code")
-        start = row_of(lines, cmd) + 1
-        self.assertIsNone(help_mismatch(lines, start), "\n".join(lines))
-        self.assertEqual(lines[start + len(HELP_LINES):], ["RC=0", "0", "$"])
+        for args in ("", " AB CD"):
+            with self.subTest(args=args):
+                p = self.pane()
+                cmd = f"$B/waehle{args} >out.txt; echo RC=$?; wc -c <out.txt"
+                p.line(cmd)
+                lines = p.wait_for(
+                    lambda ls: len(ls) >= 3 and ls[-3].startswith("RC=") and ls[-1] == "$",
+                    "exit code")
+                start = row_of(lines, cmd) + 1
+                self.assertIsNone(help_mismatch(lines, start), "\n".join(lines))
+                self.assertEqual(lines[start + len(HELP_LINES):], ["RC=0", "0", "$"])
 
     def test_answers(self):
         AE, AE_UPPER = "ä".encode(), "Ä".encode()
@@ -260,14 +263,17 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(lines[start:start + 2], ["^C", "TTY=same"])
 
     def test_without_a_terminal(self):
-        r = subprocess.run([os.path.join(BIN, "waehle"), "JN"], stdin=subprocess.DEVNULL,
-                           capture_output=True, start_new_session=True, timeout=DEADLINE_S)
-        self.assertNotEqual(r.returncode, 0)
-        self.assertEqual(r.stdout, b"")
-        self.assertEqual(len(r.stderr.decode(errors="replace").strip().splitlines()), 1,
-                         r.stderr)
-
-
+        # 126 can never be an answer: the command tail leaves room for 125.
+        for mask, says in (("JN", "terminal"), ("J€", "€")):
+            with self.subTest(mask=mask):
+                r = subprocess.run([os.path.join(BIN, "waehle"), mask], stdin=subprocess.DEVNULL,
+                                   capture_output=True, start_new_session=True,
+                                   timeout=DEADLINE_S)
+                self.assertEqual(r.returncode, 126)
+                self.assertEqual(r.stdout, b"")
+                err = r.stderr.decode(errors="replace")
+                self.assertEqual(len(err.strip().splitlines()), 1, err)
+                self.assertIn(says, err)
 
 class PcrunTest(unittest.TestCase):
     """The same cases on the headless PC of bin/pcrun, in virtual time."""
