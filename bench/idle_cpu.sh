@@ -9,9 +9,11 @@ bin=$(cd "${1:?usage: $0 BIN_DIR [SECONDS]}" && pwd)
 secs=${2:-10}
 sock="bench-idle-$$"
 tmux_() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true' EXIT
+socket_path=
+trap 'tmux_ kill-server 2>/dev/null || true; [ -z "$socket_path" ] || rm -f "$socket_path"' EXIT
 
 tmux_ new-session -d -x 80 -y 25 "exec $bin/waehle JN"
+socket_path=$(tmux_ display-message -p '#{socket_path}')
 pid=$(tmux_ display-message -p '#{pane_pid}')
 # Give it a moment to set up the terminal before measuring.
 sleep 0.5
