@@ -60,7 +60,7 @@ uint16_t Keyboard::read() {
             pop();
             return *k;
         }
-        m_.idle();
+        m_.idle_for_key();
     }
 }
 

@@ -47,6 +47,7 @@ void Machine::install_bios() {
                 cfg_.start_ticks.value_or(local_time_ticks()) % kTicksPerDay);
 
     FarPtr iret = vectors.add_handler([](IntCall&) {});
+    bios_iret_ = iret;
     for (int n = 0; n < 256; ++n) vectors.set(uint8_t(n), iret);
     // DOS's Ctrl-Break handler only notes the break; the next DOS call
     // raises INT 23h.
@@ -91,6 +92,15 @@ void Machine::safe_point() {
 void Machine::idle() {
     host_.present(*this);
     host_.wait(next_tick_us(), !keyboard.empty());
+    safe_point();
+}
+
+void Machine::idle_for_key() {
+    constexpr uint64_t kUnwatchedWaitUs = 1'000'000;
+    uint64_t deadline = next_tick_us();
+    if (vectors.get(0x1C) == bios_iret_) deadline += kUnwatchedWaitUs;
+    host_.present(*this);
+    host_.wait(deadline, !keyboard.empty());
     safe_point();
 }
 

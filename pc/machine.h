@@ -74,6 +74,10 @@ class Machine {
     // The program waits: sleep on the host until the next tick or key, show
     // the screen first.
     void idle();
+    // The program is blocked until a key comes (INT 16h 00h). While nothing
+    // hooks the tick, ticks have no one to see them, so the machine sleeps
+    // longer; the next safe point catches up with the time.
+    void idle_for_key();
 
     uint64_t now_us() { return host_.now_us(); }
     uint64_t ticks() const { return ticks_; } // since power-on
@@ -94,6 +98,7 @@ class Machine {
     uint32_t speaker_hz_ = 0;
     void tick();
     void install_bios();
+    FarPtr bios_iret_;
     void update_speaker();
 };
 

@@ -73,3 +73,25 @@ TEST(Keys, CharactersGetTheScanCodesOfTheirKeys) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyboardIdle, ABlockedReadSleepsLongWhenNoOneWatchesTheTick) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    host.timed_keys.push_back({5'000'000, pc::keys::kEnter});
+    m.keyboard.read();
+    EXPECT_LE(host.waits, 6);
+    EXPECT_EQ(m.ticks(), 91u) << "the ticks are caught up";
+
+    FakeHost watched;
+    pc::Machine m2(watched, test_config());
+    int ticks_seen = 0;
+    m2.vectors.set(0x1C, m2.vectors.add_handler([&](pc::IntCall&) { ++ticks_seen; }));
+    watched.timed_keys.push_back({5'000'000, pc::keys::kEnter});
+    m2.keyboard.read();
+    EXPECT_GE(watched.waits, 91) << "a hooked tick wakes the machine every time";
+    EXPECT_EQ(ticks_seen, 91);
+}
+
+} // namespace
