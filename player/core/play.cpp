@@ -5,6 +5,7 @@
 #include "player/core/player_exit.h"
 #include "player/core/render.h"
 #include "player/services/err_win.h"
+#include "player/services/file.h"
 #include "player/services/task.h"
 
 #include <algorithm>
@@ -56,7 +57,10 @@ void play_film(pc::Machine& m, const CountedString& name) {
     con_cursor_shape(m, PLAY_START_SHAPE);
     con_goto(m, 0, 0);
     if (const uint16_t code = film_open(m, reader, PLAY_HALF_SIZE, name)) {
-        err_win_show(m, code, name, CHOICE_ABORT_EXIT);
+        // The file layer's info string (drive, "/", name) fills the
+        // message's placeholders the way they are laid out: "C:DEMO.VSF",
+        // "Laufwerk A:", "Laufwerk B:".
+        err_win_show(m, code, file_info(), CHOICE_ABORT_EXIT);
         player_exit(m, 1);
     }
     state.time_base = clock_ms(m);

@@ -260,10 +260,11 @@ TEST(Play, MissingFilmShowsTheErrorWindowWithItsName) {
     film_test::FilmHost host(film_test::keys("Esc,x,a"));
     pc::Machine m(host, film_test::config(dir, {"d:\\none.txt"}));
     EXPECT_EQ(m.run(vsplay_main), 1);
-    const Frame* window = host.first_with(20, 12, "Fehler: Datei D:\\NONE.VSF nicht gefunden");
+    // The file layer names the drive and the file: D: and NONE.VSF.
+    const Frame* window = host.first_with(21, 12, "Fehler: Datei D:NONE.VSF nicht gefunden");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->row(0), ""); // cleared before the window opened
-    EXPECT_EQ(window->row(14).substr(20), "<A>bbrechen                               \xb3");
+    EXPECT_EQ(window->row(14).substr(21), "<A>bbrechen " + std::string(29, ' ') + "\xb3");
     EXPECT_TRUE(host.frames.back().blank()); // the window closed, nothing else shown
 }
 
