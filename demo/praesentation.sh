@@ -1,37 +1,38 @@
 #!/usr/bin/env bash
 # The demo presentation, written the way a presentation author strings the
 # programs together: each program's exit code decides what comes next.
+# It runs in the folder that holds DEMO.VSF and the show (build/demo).
 
 clear
 echo "Willkommen zur Vorführung der Präsentationswerkzeuge."
 echo
-echo "Soll die Vorführung beginnen?  [J]a  [N]ein"
+echo "Zuerst ein Film. Tasten: Leertaste hält an, + und - ändern Tempo und Richtung,"
+echo "Enter spielt normal weiter, Esc oder F10 beenden den Film."
+echo
+echo "Film starten?  [J]a  [N]ein"
 waehle JN
 case $? in
     1)
-        echo
-        echo "Gut, es geht los."
+        vsplay DEMO
+        case $? in
+            0) ;;
+            *) echo "Der Film konnte nicht gezeigt werden."; exit 1 ;;
+        esac
         ;;
-    2)
-        echo
-        echo "Schade. Auf Wiedersehen!"
-        exit 0
-        ;;
-    *)
-        echo
-        echo "Abgebrochen."
-        exit 1
-        ;;
-esac
-
-echo
-echo "Welche Farbe gefällt Ihnen am besten?  [R]ot  [G]rün  [B]lau"
-waehle RGB
-case $? in
-    1) echo "Rot – die Farbe der Fehlerfenster." ;;
-    2) echo "Grün – die Farbe der Tasten in den Fenstern." ;;
-    3) echo "Blau – die Farbe des Hintergrunds." ;;
+    2) ;;
     *) echo "Abgebrochen."; exit 1 ;;
 esac
-echo
-echo "Ende der Vorführung."
+
+clear
+echo "Möchten Sie die Bilder sehen?  [J]a  [N]ein"
+echo "(In der Diaschau: Leertaste hält an, Pfeil links zurück, Pos1 zum Anfang,"
+echo " Ende zum letzten Bild, Esc oder F10 beenden.)"
+waehle JN
+case $? in
+    1) diaschau SHOW.TXT ;;
+    2) ;;
+    *) echo "Abgebrochen."; exit 1 ;;
+esac
+
+clear
+echo "Ende der Vorführung. Vielen Dank!"
