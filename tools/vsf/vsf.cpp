@@ -11,11 +11,28 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: vsf check FILM         framing and record types, both ways\n"
+    "       vsf dump FILM          the film as text, one record a line\n"
+    "       vsf make TEXT FILM     a film from text (TEXT - reads standard input)\n"
+    "       vsf --help             this, and the text format\n";
+
+const char kFormat[] =
+    "\n"
+    "Film text, one record a line:\n"
+    "  fwd text COL ROW ATTR \"TEXT\"   text from (COL, ROW) in ATTR (bwd: played backward)\n"
+    "  both delay D                   a delay of D x 64 ms, both ways; D = 0 waits for a key\n"
+    "  bwd delay D                    a delay played only backward\n"
+    "  fwd pos COL ROW                the cursor to (COL, ROW)\n"
+    "  fwd shape SS                   cursor lines SS (67 underline, 07 block, FF hidden)\n"
+    "  raw TT HH ...                  any record's bytes, type byte first\n"
+    "COL, ROW and D are decimal, ATTR, SS and HH two hex digits. delay, pos and shape\n"
+    "may end in \"extra HH ...\". In TEXT: {rep N 'c'} or {rep N 0xHH} repeats a\n"
+    "character, {attr HH} switches the attribute, {0xHH} is a byte without a glyph,\n"
+    "{{ is \"{\" and \"\" is '\"'. Lines starting with # are comments.\n";
+
 int usage() {
-    std::fputs("usage: vsf check FILM\n"
-               "       vsf dump FILM\n"
-               "       vsf make TEXT FILM   (TEXT - reads standard input)\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -46,6 +63,11 @@ int fail_io(const char* verb, const char* path) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string cmd = argv[1];
+    if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kFormat, stdout);
+        return 0;
+    }
     if ((cmd == "check" || cmd == "dump") && argc == 3) {
         std::string film;
         if (!read_file(argv[2], film)) return fail_io("read", argv[2]);

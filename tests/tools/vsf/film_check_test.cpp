@@ -77,6 +77,9 @@ TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
     EXPECT_NE(good.out.find("sound, 10 records"), std::string::npos) << good.out;
     EXPECT_EQ(vsf_test::run_vsf("check /nonexistent/film.vsf").code, 2);
     EXPECT_EQ(vsf_test::run_vsf("frobnicate x").code, 2);
+    const auto help = vsf_test::run_vsf("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("{rep N 'c'}"), std::string::npos) << help.out;
 }
 
 } // namespace
