@@ -116,6 +116,9 @@ class TerminalTest(unittest.TestCase):
                     p.wait_for(lambda ls: PROMPT not in ls and len(ls) < 8, "the film undone")
                 else:
                     p.wait_for(lambda ls: any(last_seen in l for l in ls), "the end of the film")
+                    # The block of the prompt, then the underline that walks.
+                    out = p.output()
+                    self.assertGreater(out.rfind(b"\x1b[3 q"), out.find(b"\x1b[1 q"))
                 rc, same, lines = p.result()
                 self.assertEqual(rc, 0, "\n".join(lines))
                 self.assertTrue(same, "terminal modes changed")
