@@ -198,6 +198,31 @@ TEST(FilmReader, SlidesWhenTheRecordWouldReachTheBufferEnd) {
     }
 }
 
+TEST(FilmReader, FilmEndingInsideALengthWordAtTheBufferEnd) {
+    // After the slide, the lower half holds only what the film had: the
+    // half-word at its end is no record, and nothing stale is taken for one.
+    for (const std::vector<uint8_t>& tail :
+         {std::vector<uint8_t>{0x05}, std::vector<uint8_t>{0x05, 0x00, 0x01}}) {
+        Built b;
+        b.add(8192);
+        b.add(8190);
+        b.film.insert(b.film.end(), tail.begin(), tail.end());
+        std::vector<Seen> fwd;
+        Program p(
+            b.film,
+            [&](pc::Machine& m) {
+                FilmReader r;
+                open(m, r);
+                pc::FarPtr rec;
+                while (film_step(m, r, 1, rec)) fwd.push_back(seen(m, rec));
+            },
+            "x");
+        EXPECT_EQ(p.code, 1) << tail.size();
+        EXPECT_EQ(fwd, b.records);
+        EXPECT_TRUE(p.host.first_with(23, 13, "Formatfehler in der Filmdatei"));
+    }
+}
+
 TEST(FilmReader, EmptyFilm) {
     Program p({}, [](pc::Machine& m) {
         FilmReader r;
