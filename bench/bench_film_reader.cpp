@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,12 +23,14 @@ namespace {
 
 constexpr size_t kFilmBytes = 100u << 20;
 
-// Records of sizes from 8 bytes to the largest, in a fixed pseudo-random mix.
-const std::string& big_film() {
-    static const std::string path = [] {
-        std::string dir = std::filesystem::temp_directory_path() / "benchfilmXXXXXX";
+// Records of sizes from 8 bytes to the largest, in a fixed pseudo-random mix,
+// in a folder of their own that goes when the benchmarks end.
+struct BigFilm {
+    std::string dir, path;
+    BigFilm() {
+        dir = std::filesystem::temp_directory_path() / "benchfilmXXXXXX";
         dir = mkdtemp(dir.data());
-        std::string p = dir + "/big.vsf";
+        path = dir + "/big.vsf";
         std::vector<uint8_t> film;
         film.reserve(kFilmBytes + FILM_RECORD_MAX);
         uint32_t seed = 1;
@@ -41,13 +42,15 @@ const std::string& big_film() {
             film.insert(film.end(), length - 4, 'x');
             film.insert(film.end(), {uint8_t(length), uint8_t(length >> 8)});
         }
-        std::ofstream(p, std::ios::binary)
+        std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
-        std::atexit(
-            [] { std::filesystem::remove_all(std::filesystem::path(big_film()).parent_path()); });
-        return p;
-    }();
-    return path;
+    }
+    ~BigFilm() { std::filesystem::remove_all(dir); }
+};
+
+const std::string& big_film() {
+    static const BigFilm film;
+    return film.path;
 }
 
 void BM_FilmReaderForwardThenBackward(benchmark::State& state) {
