@@ -66,7 +66,12 @@ uint16_t Keyboard::read() {
 
 std::optional<uint16_t> Keyboard::peek() {
     m_.safe_point();
-    if (auto k = front()) return k;
+    if (auto k = front()) {
+        vain_polls_ = 0;
+        return k;
+    }
+    if (++vain_polls_ < kPollsBeforeIdle) return std::nullopt;
+    vain_polls_ = 0;
     m_.idle();
     return front();
 }

@@ -18,9 +18,14 @@ class Keyboard : public KeySink {
 
     // INT 16h function 00h: waits for a key and takes it.
     uint16_t read();
-    // INT 16h function 01h: the waiting key, left in the buffer. When none is
-    // waiting the machine idles until the next tick or key before it answers.
+    // INT 16h function 01h: the waiting key, left in the buffer. A program
+    // that keeps polling in vain makes the machine idle until the next tick
+    // or key: on the PC such a loop would spin through the rest of the tick.
     std::optional<uint16_t> peek();
+    // How many polls in a row may find nothing before the machine idles. A
+    // loop gets a few turns for the work a tick or a key made due (painting
+    // the next frame, say) before it sleeps.
+    static constexpr int kPollsBeforeIdle = 16;
 
     int count() const;
     bool empty() const { return count() == 0; }
@@ -35,6 +40,7 @@ class Keyboard : public KeySink {
 
   private:
     Machine& m_;
+    int vain_polls_ = 0;
     std::optional<uint16_t> front() const;
     void pop();
 };

@@ -151,7 +151,7 @@ class PcrunTest(unittest.TestCase):
         return lambda x, y: (int(rows[y][x][:2], 16), int(rows[y][x][2:], 16))
 
     def test_screens_at_given_times(self):
-        snaps = ["100:start.txt", "5000:pause.txt", "5000:pause.cells", "6000:pause2.txt",
+        snaps = ["100:start.txt", "5000:pause.txt", "5000:pause.cells", "5990:pause2.txt",
                  "7200:ende.txt", "7200:ende.cells", "9500:gone.txt"]
         args = ["--keys", "Space@6000"]
         for s in snaps:

@@ -30,12 +30,19 @@ TEST_F(KeyboardTest, PeekLeavesTheKeyAndKeepsExtendedWords) {
     EXPECT_TRUE(m.keyboard.empty());
 }
 
-TEST_F(KeyboardTest, PeekWithNothingWaitingIdlesUntilTheNextTick) {
-    uint64_t before = host.now;
+TEST_F(KeyboardTest, PollingInVainIdlesUntilTheNextTick) {
+    for (int i = 1; i < pc::Keyboard::kPollsBeforeIdle; ++i) {
+        EXPECT_FALSE(m.keyboard.peek().has_value());
+        EXPECT_EQ(host.now, 0u) << "a few turns of a polling loop take no time";
+    }
     EXPECT_FALSE(m.keyboard.peek().has_value());
     EXPECT_EQ(host.now, pc::Machine::tick_time_us(1));
-    EXPECT_GT(host.now, before);
-    EXPECT_EQ(host.presents, 1);
+    EXPECT_EQ(host.presents, 1) << "the screen is shown before the machine sleeps";
+    host.keys_on_wait.push_back(pc::keys::kEsc);
+    std::optional<uint16_t> k;
+    while (!(k = m.keyboard.peek())) {
+    }
+    EXPECT_EQ(*k, pc::keys::kEsc);
 }
 
 TEST_F(KeyboardTest, ReadWaitsForTheKeyTheHostTypes) {

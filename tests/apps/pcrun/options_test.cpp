@@ -120,7 +120,9 @@ TEST(PcrunOptions, BadCommandLinesSayWhatIsWrong) {
 // The binary itself: a usage error exits 2 with a message on standard error.
 int run_pcrun(const std::string& args, std::string& err) {
     const char* bin = std::getenv("PROJECT_BIN");
-    std::string errfile = ::testing::TempDir() + "pcrun_err.txt";
+    // One file per test: CTest runs the tests of this binary side by side.
+    std::string errfile = ::testing::TempDir() + "pcrun_err_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::string cmd = std::string(bin ? bin : ".") + "/pcrun " + args + " >/dev/null 2>" + errfile;
     int status = std::system(cmd.c_str());
     err.clear();

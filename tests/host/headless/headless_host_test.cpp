@@ -94,13 +94,15 @@ TEST(HeadlessHost, UntimedKeyIsTypedOnlyWhenTheBufferIsEmpty) {
     pc::Machine m(h);
     std::vector<int> counts;
     m.run([&](pc::Machine& m) {
-        m.keyboard.peek(); // waits with an empty buffer: "a" comes
+        while (!m.keyboard.peek()) {
+        } // waits with an empty buffer: "a" comes
         counts.push_back(m.keyboard.count());
         for (int i = 0; i < 5; ++i) m.idle(); // "a" still there: "b" must wait
         counts.push_back(m.keyboard.count());
         m.keyboard.read();
         counts.push_back(m.keyboard.count());
-        m.keyboard.peek();
+        while (!m.keyboard.peek()) {
+        }
         counts.push_back(m.keyboard.count());
     });
     EXPECT_EQ(counts, (std::vector<int>{1, 1, 0, 1}));
