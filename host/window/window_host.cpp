@@ -9,6 +9,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,16 +62,19 @@ void WindowHost::present(pc::Machine& m) {
         if (text_) text_->present(m);
         return;
     }
-    if (closing_) return;
+    if (closing_ || !watch_.changed(m, now_us())) return;
     if (render_screen(m, frame_)) show(frame_);
 }
 
 void WindowHost::wait(uint64_t deadline_us, bool keys_waiting) {
-    if (window_) {
-        sleep_until(deadline_us);
+    if (window_ && closing_ && !keys_waiting && pending_.empty()) {
         // Closing the window is the user's Esc; a program that took it for
-        // less (the slideshow's pause) gets another at each wait.
-        if (closing_ && !keys_waiting && pending_.empty()) pending_.push_back(pc::keys::kEsc);
+        // less (the slideshow's pause) gets another, a few a second at most.
+        uint64_t due = last_close_esc_us_ + kCloseEscGapUs;
+        sleep_until(std::min(deadline_us, due));
+        if (now_us() >= due) close_esc();
+    } else if (window_) {
+        sleep_until(deadline_us);
     } else if (text_) {
         text_->wait(deadline_us, keys_waiting);
     } else {
@@ -116,6 +120,11 @@ bool WindowHost::open_window() {
     // quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A picture changes every few seconds at most: SDL's own scaler and a
+    // shared-memory image are quick enough, and no GL driver is loaded.
+    // Environment variables still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure_ = std::string("Anzeige nicht erreichbar: ") + SDL_GetError();
         return false;
@@ -136,6 +145,7 @@ bool WindowHost::open_window() {
     SDL_RaiseWindow(window_);
     display_fd_ = display_fd(window_);
     shown_ = {};
+    watch_.forget();
     return true;
 }
 
@@ -147,7 +157,12 @@ void WindowHost::close_window() {
     renderer_ = nullptr;
     window_ = nullptr;
     display_fd_ = -1;
-    if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl_started_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Also lets SDL close its D-Bus connection, unless the app uses SDL
+        // for more.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
     sdl_started_ = false;
 }
 
@@ -190,8 +205,9 @@ void WindowHost::toggle_fullscreen() {
 
 void WindowHost::pump() {
     if (!window_) return;
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (e.type) {
         case SDL_KEYDOWN: {
             WindowKey k = window_key(e.key.keysym.sym, e.key.keysym.mod);
@@ -207,26 +223,32 @@ void WindowHost::pump() {
             for (uint16_t w : window_text_words(e.text.text)) pending_.push_back(w);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE && !closing_) {
-                closing_ = true;
-                SDL_HideWindow(window_);
-                pending_.push_back(pc::keys::kEsc);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                user_closed();
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 draw();
             }
             break;
         case SDL_QUIT:
-            if (!closing_) {
-                closing_ = true;
-                SDL_HideWindow(window_);
-                pending_.push_back(pc::keys::kEsc);
-            }
+            user_closed();
             break;
         default:
             break;
         }
     }
+}
+
+void WindowHost::user_closed() {
+    if (closing_) return;
+    closing_ = true;
+    SDL_HideWindow(window_);
+    close_esc();
+}
+
+void WindowHost::close_esc() {
+    pending_.push_back(pc::keys::kEsc);
+    last_close_esc_us_ = now_us();
 }
 
 void WindowHost::sleep_until(uint64_t deadline_us) {
@@ -268,3 +290,10 @@ void WindowHost::sleep_until(uint64_t deadline_us) {
 }
 
 } // namespace host
+
+#if defined(__SANITIZE_ADDRESS__)
+// libdbus keeps an allocation when SDL finds no session bus; it is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif

@@ -5,14 +5,14 @@
 // How an app builds it (the terminal host stays the PC's keyboard and clock
 // and serves the screen until a graphics mode is set):
 //
-//     host::TerminalHost term(...);                 // as the terminal host says
-//     host::WindowHost host(&term, term_input_fd, {.title = "diaschau"});
+//     auto term = host::TerminalHost::open(&error);
+//     host::WindowHost host(term.get(), term->input_fd(), {.title = "diaschau"});
 //     pc::Machine m(host, cfg);
 //     int code = m.run(diaschau_main);
 //
-// `term_input_fd` is the descriptor the terminal host reads its keys from, so
-// that a wait with the window open wakes for terminal keys too; -1 when it is
-// not known (terminal keys are then taken at the next timer tick).
+// The descriptor lets a wait with the window open wake for terminal keys
+// too; with -1 they wait until the wait ends (up to a second when the
+// program waits for a key without a timer handler).
 //
 // With no terminal at all (started from a desktop), pass nullptr: the window
 // then opens at the first present, whatever the mode, and this host keeps the
@@ -26,6 +26,7 @@
 // window types Esc, and again at each wait until the program ends. Without a
 // display everything stays on the terminal, and when a graphics mode was set
 // program_ended() writes one line saying so on standard error.
+#include "host/window/screen_watch.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -64,6 +65,7 @@ class WindowHost : public pc::Host {
 
   private:
     static constexpr uint32_t kCtrlBreak = 0x10000;
+    static constexpr uint64_t kCloseEscGapUs = 50'000;
 
     pc::Host* text_;
     int text_fd_;
@@ -81,8 +83,10 @@ class WindowHost : public pc::Host {
     int display_fd_ = -1;
     bool fullscreen_ = false;
     bool closing_ = false; // the user closed the window; Esc until the end
+    uint64_t last_close_esc_us_ = 0;
 
     std::chrono::steady_clock::time_point last_pump_{};
+    ScreenWatch watch_;
     pc::Frame frame_, shown_;
     std::deque<uint32_t> pending_; // key words, or kCtrlBreak
 
@@ -91,6 +95,8 @@ class WindowHost : public pc::Host {
     void show(const pc::Frame& f);
     void draw();
     void toggle_fullscreen();
+    void user_closed();
+    void close_esc();
     // Takes the window's events: keys into pending_, redraws, close.
     void pump();
     void sleep_until(uint64_t deadline_us);

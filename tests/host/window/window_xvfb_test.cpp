@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -120,6 +121,32 @@ TEST_F(WindowOnXvfb, TerminalKeysStillArrive) {
         text.typed = {pc::keys::kF1};
         EXPECT_EQ(m.keyboard.read(), pc::keys::kF1);
     });
+}
+
+TEST_F(WindowOnXvfb, WaitWakesForTerminalInput) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    host::WindowHost h(&text, fds[0], {.title = "window test"});
+    pc::Machine pm(h, config());
+    pm.video.set_mode(0x13);
+    h.present(pm);
+    ASSERT_TRUE(h.window_open());
+    auto waited_ms = [&](uint64_t for_us) {
+        auto t0 = std::chrono::steady_clock::now();
+        h.wait(h.now_us() + for_us, false);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - t0)
+            .count();
+    };
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_LT(waited_ms(20'000'000), 10'000);
+    // A terminal that hung up is no reason to wake.
+    close(fds[1]);
+    char c;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    EXPECT_GE(waited_ms(300'000), 250);
+    EXPECT_GE(waited_ms(300'000), 250);
+    close(fds[0]);
 }
 
 TEST_F(WindowOnXvfb, ClosingTheWindowIsEscUntilTheProgramEnds) {
