@@ -29,7 +29,10 @@ struct Run {
 // to `stdout_file` when one is given.
 inline Run run_vsf(const std::string& args, const std::string& stdout_file = "") {
     const char* bin = std::getenv("PROJECT_BIN");
-    const std::string out_file = testing::TempDir() + "vsf_out.txt";
+    // One file per test: CTest runs the tests of this binary side by side.
+    const std::string out_file = testing::TempDir() + "vsf_out_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 ".txt";
     const std::string cmd =
         std::string(bin ? bin : ".") + "/vsf " + args +
         (stdout_file.empty() ? " >" + out_file + " 2>&1" : " >" + stdout_file + " 2>" + out_file);
