@@ -1,5 +1,7 @@
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
+
 #include "host/cp437.h"
 #include "pc/keyboard.h"
 
@@ -87,17 +89,18 @@ KeyDecode decode_csi(std::string_view in, bool more) {
         if (c >= 'A' && c <= 'E') return key(kLinuxFKeys[c - 'A'], 4);
         return skip(is_final(uint8_t(c)) ? 4 : 3);
     }
+    // Scanning stops at the length limit whatever has been read so far, so
+    // that where a read cuts a long sequence changes nothing.
+    const size_t end = std::min(in.size(), kMaxSequence);
     size_t i = 2;
-    while (i < in.size() && uint8_t(in[i]) >= 0x30 && uint8_t(in[i]) <= 0x3F) ++i;
+    while (i < end && uint8_t(in[i]) >= 0x30 && uint8_t(in[i]) <= 0x3F) ++i;
     size_t params_end = i;
     // A keyboard never sends intermediates other than rxvt's $, which ends
     // its sequence.
-    if (i < in.size() && in[i] != '$')
-        while (i < in.size() && uint8_t(in[i]) >= 0x20 && uint8_t(in[i]) <= 0x2F) ++i;
-    if (i >= in.size()) {
-        if (i >= kMaxSequence) return skip(i);
-        return more ? need_more() : key(k::kEsc, 1);
-    }
+    if (i < end && in[i] != '$')
+        while (i < end && uint8_t(in[i]) >= 0x20 && uint8_t(in[i]) <= 0x2F) ++i;
+    if (i >= kMaxSequence) return skip(i);
+    if (i >= in.size()) return more ? need_more() : key(k::kEsc, 1);
     char final = in[i];
     if (!is_final(uint8_t(final)) && final != '$') return skip(i);
     size_t length = i + 1;
@@ -122,12 +125,11 @@ KeyDecode decode_csi(std::string_view in, bool more) {
 // ESC O ..., `in` starting with the ESC. Some terminals put a modifier
 // between the O and the final byte.
 KeyDecode decode_ss3(std::string_view in, bool more) {
+    const size_t end = std::min(in.size(), kMaxSequence);
     size_t i = 2;
-    while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
-    if (i >= in.size()) {
-        if (i >= kMaxSequence) return skip(i);
-        return more ? need_more() : key(k::kEsc, 1);
-    }
+    while (i < end && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
+    if (i >= kMaxSequence) return skip(i);
+    if (i >= in.size()) return more ? need_more() : key(k::kEsc, 1);
     char final = in[i];
     size_t length = i + 1;
     if (!is_final(uint8_t(final))) return skip(i);

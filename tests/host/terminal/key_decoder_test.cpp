@@ -161,7 +161,9 @@ const Case kCases[] = {
     {"intermediate", "\x1b[1 q", {}, 5},
     {"alt punctuation", "\x1b.", {}, 2},
     {"broken CSI", "\x1b[1\x1b[B", {k::kDown}, 3},
-    {"endless CSI", "\x1b[" + std::string(40, '1'), {}, 42},
+    // A sequence is given up at 32 bytes, however the reads cut it; what
+    // follows is typed.
+    {"endless CSI", "\x1b[" + std::string(40, '1'), std::vector<uint16_t>(10, 0x0231), 32},
 };
 
 TEST(KeyDecoder, Cases) {
