@@ -5,20 +5,8 @@ tmux pane, for the films that cannot be opened.
 Usage: test_vsplay_errors.py BIN_DIR [unittest arguments]
 """
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
-import time
-import unittest
 
-import test_vsplay
-import test_waehle
-from test_vsplay import wait_running
-from test_waehle import Pane
-
-BIN = None
-DEADLINE_S = test_waehle.DEADLINE_S
+import harness
 
 # Completes to C:\ABCDEFGH\...\NAMEXY.VSF, 67 characters.
 LONG_NAME = "c:/" + "abcdefgh/" * 6 + "namexy"
@@ -51,31 +39,8 @@ def window_rows(first_line):
     return rows, col
 
 
-class PcrunTest(unittest.TestCase):
+class PcrunTest(harness.PcrunTestCase):
     """In virtual time: every case with its window, its beep and its end."""
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="e2e-vsplay-err-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def pcrun(self, *args):
-        r = subprocess.run([os.path.join(BIN, "pcrun"), *args], capture_output=True,
-                           timeout=DEADLINE_S, cwd=self.dir)
-        return r.returncode
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def text(self, name):
-        with open(self.path(name), encoding="utf-8") as f:
-            lines = f.read().split("\n")
-        self.assertEqual(len(lines), 27, "25 rows, the cursor line, the end")
-        return [l.rstrip() for l in lines[:25]], lines[25]
-
-    def cells(self, name):
-        with open(self.path(name)) as f:
-            rows = [l.split() for l in f.read().split("\n")[:25]]
-        return lambda x, y: (int(rows[y][x][:2], 16), int(rows[y][x][2:], 16))
 
     def assert_window(self, rows, cursor, first_line):
         want, col = window_rows(first_line)
@@ -162,13 +127,8 @@ class PcrunTest(unittest.TestCase):
         self.assertEqual(rows[14][18:34], "│  <A>bbrechen A")
 
 
-class TerminalTest(unittest.TestCase):
+class TerminalTest(harness.PaneTestCase):
     """bin/vsplay on the terminal, for the drive and name cases."""
-
-    def pane(self):
-        p = Pane()
-        self.addCleanup(p.close)
-        return p
 
     def window_lines(self, p, first_line):
         lines = p.wait_for(lambda ls: len(ls) > 12 and first_line in ls[12], "the error window")
@@ -182,17 +142,10 @@ class TerminalTest(unittest.TestCase):
             with self.subTest(words=words):
                 p = self.pane()
                 p.line("t $B/vsplay " + " ".join(words))
-                wait_running(p)
+                p.wait_reading("vsplay")
                 lines = self.window_lines(p, first_line)
                 self.assertEqual(lines[:10], [""] * 10, "the screen was cleared")
-                for key in (["Escape"], ["F10"], "B", "i", "W"):
-                    if isinstance(key, list):
-                        p.keys(*key)
-                    else:
-                        p.type(key)
-                    wait_running(p)
-                    time.sleep(0.3)
-                    self.assertEqual(p.command(), "vsplay", f"ended on {key!r}")
+                self.assert_keys_ignored(p, "vsplay", (["Escape"], ["F10"], "B", "i", "W"))
                 p.type("A")
                 rc, same, lines = p.result()
                 self.assertEqual(rc, 1, "\n".join(lines))
@@ -202,7 +155,7 @@ class TerminalTest(unittest.TestCase):
         p = self.pane()
         os.mkdir(os.path.join(p.dir, "filme"))
         p.line("t $B/vsplay filme/verylongname")
-        wait_running(p)
+        p.wait_reading("vsplay")
         self.window_lines(p, "Fehler: Datei C:VERYLONG.VSF nicht gefunden")
         p.type("a")
         rc, same, lines = p.result()
@@ -216,9 +169,4 @@ class TerminalTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BIN = test_vsplay.BIN = test_waehle.BIN = os.path.abspath(sys.argv[1])
-    if shutil.which("tmux") is None:
-        sys.exit("tmux is missing; the set-up script installs it")
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
+    harness.main(__doc__)

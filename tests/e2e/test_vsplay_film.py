@@ -5,20 +5,9 @@ in virtual time.
 Usage: test_vsplay_film.py BIN_DIR [unittest arguments]
 """
 import os
-import re
 import shutil
-import subprocess
-import sys
-import tempfile
-import unittest
 
-import test_vsplay
-import test_waehle
-from test_vsplay import wait_running
-from test_waehle import Pane
-
-BIN = None
-DEADLINE_S = test_waehle.DEADLINE_S
+import harness
 
 TITLE = "              ║          Willkommen zur Filmvorführung           ║"
 PROMPT = " Weiter mit der Leertaste ..."
@@ -54,13 +43,12 @@ AT_PAUSE = [
 
 
 def demo_dir():
-    return os.path.join(os.path.dirname(BIN), "demo")
+    return os.path.join(os.path.dirname(harness.BIN), "demo")
 
 
-class TerminalTest(unittest.TestCase):
+class TerminalTest(harness.PaneTestCase):
     def pane(self):
-        p = Pane()
-        self.addCleanup(p.close)
+        p = super().pane()
         out = os.path.join(p.dir, "output.bin")
         p._tmux("pipe-pane", "-o", f"cat >{out}")
 
@@ -80,7 +68,7 @@ class TerminalTest(unittest.TestCase):
     def test_demo_film_plays_and_f10_ends_it(self):
         p = self.pane()
         p.line("t $B/vsplay DEMO")
-        wait_running(p)
+        p.wait_reading("vsplay")
         p.wait_for(lambda ls: TITLE in ls, "the title")
         # The word moves: seen at two places on its row.
         places = set()
@@ -93,7 +81,7 @@ class TerminalTest(unittest.TestCase):
         out = p.output()
         self.assertIn(b"\x1b[?25l", out, "the film hid the cursor")
         self.assertIn(b"\x1b[1 q", out, "the film set a block cursor")
-        wait_running(p)
+        p.wait_reading("vsplay")
         p.keys("F10")
         rc, same, lines = p.result()
         self.assertEqual(rc, 0, "\n".join(lines))
@@ -105,9 +93,9 @@ class TerminalTest(unittest.TestCase):
             with self.subTest(key=key):
                 p = self.pane()
                 p.line("t $B/vsplay DEMO")
-                wait_running(p)
+                p.wait_reading("vsplay")
                 p.wait_for(lambda ls: PROMPT in ls, "the pause point")
-                wait_running(p)
+                p.wait_reading("vsplay")
                 p.type(key)
                 # Forward the film runs on to its last picture; backward the
                 # moving word goes back to the left edge.
@@ -125,30 +113,16 @@ class TerminalTest(unittest.TestCase):
                 self.assertNotIn(TITLE, lines, "the screen was cleared at the end")
 
 
-class PcrunTest(unittest.TestCase):
+class PcrunTest(harness.PcrunTestCase):
     """In virtual time the demo film's screens come at the same times in
     every run."""
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="e2e-vsplay-film-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        super().setUp()
         shutil.copy(os.path.join(demo_dir(), "DEMO.VSF"), self.dir)
 
     def pcrun(self, *args):
-        r = subprocess.run([os.path.join(BIN, "pcrun"), "--timeout", "60000", *args, "--",
-                            "vsplay", "DEMO"],
-                           capture_output=True, timeout=DEADLINE_S, cwd=self.dir)
-        return r.returncode
-
-    def text(self, name):
-        with open(os.path.join(self.dir, name), encoding="utf-8") as f:
-            lines = f.read().split("\n")
-        return [l.rstrip() for l in lines[:25]], lines[25]
-
-    def cells(self, name):
-        with open(os.path.join(self.dir, name)) as f:
-            rows = [l.split() for l in f.read().split("\n")[:25]]
-        return lambda x, y: (int(rows[y][x][:2], 16), int(rows[y][x][2:], 16))
+        return super().pcrun("--timeout", "60000", *args, "--", "vsplay", "DEMO")
 
     def test_screens_at_given_times(self):
         snaps = ["100:start.txt", "5000:pause.txt", "5000:pause.cells", "5990:pause2.txt",
@@ -182,15 +156,9 @@ class PcrunTest(unittest.TestCase):
                                         "--snapshot", f"3400:s{run}.cells",
                                         "--end", f"e{run}.cells"), 0)
         for name in ("r", "s", "e"):
-            with open(os.path.join(self.dir, name + "0.cells")) as a, \
-                    open(os.path.join(self.dir, name + "1.cells")) as b:
+            with open(self.path(name + "0.cells")) as a, open(self.path(name + "1.cells")) as b:
                 self.assertEqual(a.read(), b.read(), name)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BIN = test_waehle.BIN = test_vsplay.BIN = os.path.abspath(sys.argv[1])
-    if shutil.which("tmux") is None:
-        sys.exit("tmux is missing; the set-up script installs it")
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
+    harness.main(__doc__)
