@@ -55,8 +55,7 @@ class Pane:
             # came back as they were, and the exit code.
             self.line("PS1='$ '; t() { s=$(stty -g); \"$@\"; r=$?; "
                       '[ "$s" = "$(stty -g)" ] && echo TTY=same || echo TTY=changed; echo RC=$r; }')
-            self.line("clear")
-            self.wait_for(lambda lines: lines == ["$"], "a clear screen")
+            self.clear()
         except BaseException:
             self.close()
             raise
@@ -73,6 +72,12 @@ class Pane:
             except FileNotFoundError:
                 pass
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def clear(self):
+        """Clears the screen and waits until only the prompt is left, so that
+        no earlier RC= line stays to be read as the next result."""
+        self.line("clear")
+        self.wait_for(lambda lines: lines == ["$"], "a clear screen")
 
     def line(self, text):
         self.type(text)

@@ -162,7 +162,8 @@ class TerminalTest(harness.PaneTestCase):
         self.assertEqual(rc, 1, "\n".join(lines))
 
         open(os.path.join(p.dir, "filme", "verylongname.vsf"), "wb").close()
-        p.line("clear; t $B/vsplay filme/verylongname")
+        p.clear()
+        p.line("t $B/vsplay filme/verylongname")
         rc, same, lines = p.result()
         self.assertEqual(rc, 0, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")
