@@ -198,7 +198,11 @@ void WindowHost::draw() {
 
 void WindowHost::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
+    if (fullscreen_) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Without a window manager nobody gives the window its size back, and
+    // SDL would go on drawing for the whole screen.
+    if (!fullscreen_) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     draw();
 }
@@ -262,31 +266,26 @@ void WindowHost::sleep_until(uint64_t deadline_us) {
             std::this_thread::sleep_for(std::chrono::microseconds(left));
             return;
         }
+        pollfd fds[2] = {{display_fd_, POLLIN, 0}, {text_fd_, POLLIN, 0}};
         if (display_fd_ < 0) {
-            SDL_WaitEventTimeout(nullptr, int((left + 999) / 1000));
-            if (text_fd_ < 0) continue;
-            pollfd tp{text_fd_, POLLIN, 0};
-            if (::poll(&tp, 1, 0) > 0) {
-                if (tp.revents & (POLLHUP | POLLERR | POLLNVAL))
-                    text_fd_ = -1;
-                else
-                    return;
-            }
+            // SDL waits on the display itself, in short steps when the
+            // terminal is watched too.
+            uint64_t step = text_fd_ >= 0 ? std::min<uint64_t>(left, 10'000) : left;
+            SDL_WaitEventTimeout(nullptr, int((step + 999) / 1000));
+            if (text_fd_ >= 0 && ::poll(&fds[1], 1, 0) > 0 && text_input(fds[1].revents)) return;
             continue;
         }
-        pollfd fds[2] = {{display_fd_, POLLIN, 0}, {text_fd_, POLLIN, 0}};
         int n = text_fd_ >= 0 ? 2 : 1;
         timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
-        int r = ::ppoll(fds, n, &ts, nullptr);
-        if (r < 0 && errno != EINTR) return;
-        if (n == 2 && fds[1].revents) {
-            // A terminal that hung up stays readable; stop watching it.
-            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
-                text_fd_ = -1;
-            else
-                return;
-        }
+        if (::ppoll(fds, n, &ts, nullptr) < 0 && errno != EINTR) return;
+        if (n == 2 && text_input(fds[1].revents)) return;
     }
+}
+
+bool WindowHost::text_input(short revents) {
+    // A terminal that hung up stays readable; stop watching it.
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) text_fd_ = -1;
+    return text_fd_ >= 0 && (revents & POLLIN);
 }
 
 } // namespace host

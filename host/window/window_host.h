@@ -82,6 +82,7 @@ class WindowHost : public pc::Host {
     SDL_Texture* texture_ = nullptr;
     int display_fd_ = -1;
     bool fullscreen_ = false;
+    int windowed_w_ = 0, windowed_h_ = 0;
     bool closing_ = false; // the user closed the window; Esc until the end
     uint64_t last_close_esc_us_ = 0;
 
@@ -100,6 +101,8 @@ class WindowHost : public pc::Host {
     // Takes the window's events: keys into pending_, redraws, close.
     void pump();
     void sleep_until(uint64_t deadline_us);
+    // Whether poll's answer for the terminal is input to hand over.
+    bool text_input(short revents);
 };
 
 } // namespace host

@@ -37,11 +37,20 @@ def sample_points(size, step=3):
     return [(x, y) for y in range(0, size[1], step) for x in range(0, size[0], step)]
 
 
+def picture_area(geometry):
+    """Where the picture is in a window: the largest 4:3 area, centred. For
+    the window sizes used here no whole multiple of the width comes close
+    enough to be preferred, or it is that area itself."""
+    x, y, w, h = geometry
+    ph = min(h, w * 3 // 4)
+    pw = ph * 4 // 3
+    return x + (w - pw) // 2, y + (h - ph) // 2, pw, ph
+
+
 def mismatches(shot, geometry, expected):
     """Sampled source pixels whose colour the window does not show at their
-    centre. The picture covers the whole window here: the window is 4:3 and
-    every mode is stretched to fill it."""
-    x0, y0, w, h = geometry
+    centre, and dark bars around the picture missing."""
+    x0, y0, w, h = picture_area(geometry)
     sw, sh = expected.size
     src, got = expected.load(), shot.load()
     bad = []
@@ -50,6 +59,10 @@ def mismatches(shot, geometry, expected):
         wy = y0 + int((sy + 0.5) * h / sh)
         if got[wx, wy] != src[sx, sy]:
             bad.append(((sx, sy), src[sx, sy], got[wx, wy]))
+    gx, gy, gw, gh = geometry
+    for bar in ((gx, gy), (gx + gw - 1, gy + gh - 1)):
+        if (x0, y0, w, h) != geometry and got[bar] != (0, 0, 0):
+            bad.append((bar, (0, 0, 0), got[bar]))
     return bad
 
 
@@ -71,9 +84,14 @@ class WindowTest(unittest.TestCase):
         with open(os.path.join(self.folder, "show.txt"), "wb") as f:
             f.write(text)
 
-    def assert_window_shows(self, wid, expected, min_colours=8):
+    def assert_window_shows(self, wid, expected, min_colours=8, size=None):
         geometry = self.display.geometry(wid)
-        self.assertEqual(geometry[2] * 3, geometry[3] * 4, f"window {geometry} is not 4:3")
+        end = time.monotonic() + DEADLINE_S
+        while size and geometry[2:] != size and time.monotonic() < end:
+            time.sleep(0.05)
+            geometry = self.display.geometry(wid)
+        if size:
+            self.assertEqual(geometry[2:], size)
         src = expected.load()
         colours = {src[p] for p in sample_points(expected.size)}
         self.assertGreaterEqual(len(colours), min_colours, "the expected picture is too plain")
@@ -96,11 +114,29 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(expected.size, (320, 200))
         show = self.start("show.txt")
         wid = self.display.wait_window()
-        self.assert_window_shows(wid, expected)
+        self.assert_window_shows(wid, expected, size=(960, 720))
         self.press(wid, "F10")
         self.assertEqual(show.exit_code(), 0)
         self.assertEqual(self.display.windows(), [])
         self.assertEqual([l for l in show.stderr_lines() if l.startswith("diaschau")], [])
+
+    def test_resized_window_keeps_the_picture_4_3_and_f11_is_the_windows_own(self):
+        # Both pictures wait for a key: any key the show saw would go on.
+        self.write_show(b"TITEL.PCX 0\r\nFARBEN.PCX 0\r\n", ["titel.pcx", "farben.pcx"])
+        expected = snapshot(self.folder, "show.txt", 500, "F10@1000")
+        show = self.start("show.txt")
+        wid = self.display.wait_window()
+        self.assert_window_shows(wid, expected, size=(960, 720))
+        self.display.run("xdotool", "windowsize", str(wid), "1100", "660")
+        self.assert_window_shows(wid, expected, size=(1100, 660))
+        # Full screen needs a window manager, which this X server lacks: F11
+        # there and back, and the show must not have seen the keys.
+        self.press(wid, "F11")
+        self.press(wid, "F11")
+        time.sleep(0.5)
+        self.assert_window_shows(wid, expected, size=(1100, 660))
+        self.press(wid, "F10")
+        self.assertEqual(show.exit_code(), 0)
 
     def test_messages_in_text_mode_appear_in_the_window(self):
         self.write_show(b"TITEL.PCX 1\r\nFEHLT.PCX 0\r\n", ["titel.pcx"])
@@ -109,7 +145,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(expected.size, (640, 400))
         show = self.start("show.txt")
         wid = self.display.wait_window()
-        self.assert_window_shows(wid, expected, min_colours=2)
+        self.assert_window_shows(wid, expected, min_colours=2, size=(960, 720))
         self.press(wid, "F10")
         time.sleep(0.3)
         self.press(wid, "F10")

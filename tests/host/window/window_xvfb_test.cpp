@@ -85,6 +85,22 @@ TEST_F(WindowOnXvfb, OpensAtTheFirstGraphicsModeAndStaysForTextMode) {
     EXPECT_EQ(text.ended, 0);
 }
 
+TEST_F(WindowOnXvfb, WithoutATerminalTheWindowIsTheScreenFromTheStart) {
+    host::WindowHost h(nullptr, -1, {.title = "window test"});
+    pc::Machine pm(h, config());
+    pm.run([&](pc::Machine& m) {
+        m.video.teletype('A');
+        m.idle();
+        ASSERT_TRUE(h.window_open());
+        uint64_t t0 = h.now_us();
+        m.idle();
+        EXPECT_GT(h.now_us(), t0);
+        key_down(SDLK_ESCAPE);
+        EXPECT_EQ(m.keyboard.read(), pc::keys::kEsc);
+    });
+    EXPECT_FALSE(h.window_open());
+}
+
 TEST_F(WindowOnXvfb, KeysFromTheWindow) {
     m.run([&](pc::Machine& m) {
         m.video.set_mode(0x13);
@@ -131,6 +147,7 @@ TEST_F(WindowOnXvfb, WaitWakesForTerminalInput) {
     pm.video.set_mode(0x13);
     h.present(pm);
     ASSERT_TRUE(h.window_open());
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     auto waited_ms = [&](uint64_t for_us) {
         auto t0 = std::chrono::steady_clock::now();
         h.wait(h.now_us() + for_us, false);
