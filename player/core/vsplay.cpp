@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::string_view kProgramName = "VSPLAY";
 
-void start_up(pc::Machine& m) {
-    task_register(m);
-    con_init(m);
-    win_init();
-    err_win_init(ERR_WIN_GERMAN);
-    file_init(m);
-    crit_install(m);
-}
-
 void run(pc::Machine& m) {
     std::vector<std::string> words = split_command_line(m.dos.command_tail());
     if (words.size() < 2 || words.size() > 3) show_usage(m);
@@ -55,6 +46,19 @@ void run(pc::Machine& m) {
 }
 
 } // namespace
+
+void player_start_up(pc::Machine& m) {
+    // A new program: nothing of an earlier run's state carries over.
+    task_init();
+    crit_init();
+    mem_init();
+    task_register(m);
+    con_init(m);
+    win_init();
+    err_win_init(ERR_WIN_GERMAN);
+    file_init(m);
+    crit_install(m);
+}
 
 std::vector<std::string> split_command_line(std::span<const uint8_t> tail) {
     std::vector<std::string> words{std::string(kProgramName)};
@@ -107,12 +111,8 @@ void complete_film_name(CountedString& name) {
 
 void vsplay_main(pc::Machine& m) {
     using namespace player;
-    // A new program: nothing of an earlier run's state carries over.
-    task_init();
-    crit_init();
-    mem_init();
     try {
-        start_up(m);
+        player_start_up(m);
         run(m);
     } catch (...) {
         player_release(m);

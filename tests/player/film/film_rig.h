@@ -152,7 +152,7 @@ struct Program {
         dir.write("film.vsf", bytes);
         pc::Machine m(host, config(dir, {}));
         code = m.run([&](pc::Machine& m) {
-            PlayerRig::start_up(m);
+            player::player_start_up(m);
             body(m);
         });
     }

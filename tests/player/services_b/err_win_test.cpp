@@ -1,3 +1,5 @@
+#include "player/services/file.h"
+
 #include "player_fixture.h"
 
 #include <set>

@@ -4,9 +4,8 @@
 #include "pc/machine.h"
 #include "player/core/con.h"
 #include "player/core/player_exit.h"
-#include "player/services/crit.h"
+#include "player/core/vsplay.h"
 #include "player/services/err_win.h"
-#include "player/services/file.h"
 #include "player/services/mem.h"
 #include "player/services/task.h"
 #include "player/windows/win.h"
@@ -121,24 +120,12 @@ struct PlayerRig {
         return cfg;
     }
 
-    static void start_up(pc::Machine& m) {
-        player::task_init();
-        player::crit_init();
-        player::mem_init();
-        player::task_register(m);
-        player::con_init(m);
-        player::win_init();
-        player::err_win_init(player::ERR_WIN_GERMAN);
-        player::file_init(m);
-        player::crit_install(m);
-    }
-
     // Runs body as the player would, from its start-up to player_exit(0),
     // and checks that the vectors are given back.
     int run(const std::function<void(pc::Machine&)>& body) {
         auto before = m.vectors.snapshot();
         int code = m.run([&](pc::Machine& mm) {
-            start_up(mm);
+            player::player_start_up(mm);
             body(mm);
             player::player_exit(mm, 0);
         });
