@@ -1,19 +1,23 @@
 #!/usr/bin/python3
 """CPU time bin/diaschau uses while a picture waits in its window: a 640x480
 picture on an X server of its own (Xvfb), once waiting for a key and once
-timed, each measured over SECONDS, as a share of one core.
+timed, each measured over SECONDS, as a share of one core; and the same
+show in the terminal alone for comparison.
 
-Usage: bench/window_idle_cpu.py BIN_DIR DEMO_DIR [SECONDS]
+Usage: bench/window_idle_cpu.py BIN_DIR [SECONDS]
 """
 import os
+import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e",
-                                "window"))
-from window_session import Display, Show  # noqa: E402
+e2e = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests", "e2e")
+sys.path[:0] = [e2e, os.path.join(e2e, "window")]
+import harness  # noqa: E402
+from x_display import Display  # noqa: E402
 
 
 def run_ns(pid):
@@ -25,40 +29,49 @@ def run_ns(pid):
     return total
 
 
-def measure(bin_dir, demo_dir, entry, secs):
+def program_pid(pane):
+    shell = pane._tmux("display-message", "-p", "#{pane_pid}").strip()
+    out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", shell], capture_output=True,
+                         text=True).stdout.split()
+    return next(int(pid) for pid, comm in zip(out[::2], out[1::2]) if comm == "diaschau")
+
+
+def measure(entry, secs, display):
     folder = tempfile.mkdtemp()
-    display = Display()
-    show = None
+    pane = harness.Pane()
     try:
-        shutil.copy(os.path.join(demo_dir, "diagramm.pcx"), folder)
+        shutil.copy(os.path.join(harness.BIN, os.pardir, "demo", "diagramm.pcx"), folder)
         with open(os.path.join(folder, "show.txt"), "wb") as f:
             f.write(entry + b"\r\n")
-        show = Show(bin_dir, folder, "show.txt", display)
-        wid = display.wait_window()
-        pid = show.program_pid()
+        env = f"DISPLAY={display.name}" if display else "-u DISPLAY"
+        pane.line(f"cd {shlex.quote(folder)} && t env {env} \"$B/diaschau\" show.txt")
+        pane.wait_reading("diaschau")
+        pid = program_pid(pane)
         time.sleep(1.0)  # past the first drawing
         n0, t0 = run_ns(pid), time.monotonic()
         time.sleep(secs)
         n1, t1 = run_ns(pid), time.monotonic()
-        display.run("xdotool", "windowfocus", "--sync", str(wid))
-        display.run("xdotool", "key", "Escape")
-        show.exit_code()
+        pane.keys("Escape")
+        pane.result()
         return (n1 - n0) / 1e9, t1 - t0
     finally:
-        if show:
-            show.close()
-        display.close()
+        pane.close()
         shutil.rmtree(folder)
 
 
 def main():
-    bin_dir, demo_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    secs = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
-    for what, entry in (("waiting for a key", b"DIAGRAMM.PCX 0"),
-                        ("timed wait of 60 s", b"DIAGRAMM.PCX 60")):
-        cpu, wall = measure(bin_dir, demo_dir, entry, secs)
-        print(f"diaschau window, 640x480 picture, {what}: {cpu:.4f} s of CPU in {wall:.1f} s "
-              f"= {100 * cpu / wall:.3f} % of one core")
+    harness.BIN = os.path.abspath(sys.argv[1])
+    secs = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    display = Display()
+    try:
+        for where, d in (("window", display), ("terminal only", None)):
+            for what, entry in (("waiting for a key", b"DIAGRAMM.PCX 0"),
+                                ("timed wait of 60 s", b"DIAGRAMM.PCX 60")):
+                cpu, wall = measure(entry, secs, d)
+                print(f"diaschau, {where}, 640x480 picture, {what}: {cpu:.4f} s of CPU in "
+                      f"{wall:.1f} s = {100 * cpu / wall:.3f} % of one core")
+    finally:
+        display.close()
 
 
 if __name__ == "__main__":

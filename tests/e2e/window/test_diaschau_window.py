@@ -1,35 +1,27 @@
 #!/usr/bin/python3
 """bin/diaschau started in a terminal (a tmux pane) with an X display (Xvfb):
 its window shows what the headless runner's snapshot shows, and it ends on F10.
+Without a display the show runs in the terminal.
 
-Usage: test_diaschau_window.py BIN_DIR DEMO_DIR [unittest arguments]
+Usage: test_diaschau_window.py BIN_DIR [unittest arguments]
+The demo show is taken from BIN_DIR/../demo.
 """
 import os
+import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 from PIL import Image
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_session import DEADLINE_S, Display, Show  # noqa: E402
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.dirname(here)]
+import harness  # noqa: E402
+from x_display import DEADLINE_S, Display  # noqa: E402
 
-BIN = DEMO = None
+TITLE = "diaschau"
 NO_WINDOW = "diaschau: Bilder brauchen ein Fenster (keine Anzeige gefunden)"
-
-
-def snapshot(folder, show, at_ms, keys):
-    """What the screen shows at `at_ms`, from the headless runner."""
-    out = os.path.join(tempfile.mkdtemp(), "snap.png")
-    subprocess.run([os.path.join(BIN, "pcrun"), "--snapshot", f"{at_ms}:{out}", "--keys", keys,
-                    "--timeout", "60000", "--", "diaschau", show],
-                   cwd=folder, check=True, capture_output=True)
-    img = Image.open(out).convert("RGB")
-    shutil.rmtree(os.path.dirname(out))
-    return img
 
 
 def sample_points(size, step=3):
@@ -49,8 +41,8 @@ def picture_area(geometry):
 
 def mismatches(shot, geometry, expected):
     """Sampled source pixels whose colour the window does not show at their
-    centre, and dark bars around the picture missing."""
-    x0, y0, w, h = picture_area(geometry)
+    centre, and black bars around the picture missing."""
+    x0, y0, w, h = area = picture_area(geometry)
     sw, sh = expected.size
     src, got = expected.load(), shot.load()
     bad = []
@@ -61,41 +53,66 @@ def mismatches(shot, geometry, expected):
             bad.append(((sx, sy), src[sx, sy], got[wx, wy]))
     gx, gy, gw, gh = geometry
     for bar in ((gx, gy), (gx + gw - 1, gy + gh - 1)):
-        if (x0, y0, w, h) != geometry and got[bar] != (0, 0, 0):
+        if area != geometry and got[bar] != (0, 0, 0):
             bad.append((bar, (0, 0, 0), got[bar]))
     return bad
 
 
-class WindowTest(unittest.TestCase):
+class WindowTest(harness.PcrunTestCase):
     def setUp(self):
+        super().setUp()
         self.display = Display()
         self.addCleanup(self.display.close)
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
 
-    def start(self, show, display=True):
-        s = Show(BIN, self.folder, show, self.display if display else None)
-        self.addCleanup(s.close)
-        return s
+    def copy_demo(self, *names):
+        demo = os.path.join(harness.BIN, os.pardir, "demo")
+        for name in names or os.listdir(demo):
+            shutil.copy(os.path.join(demo, name), self.dir)
 
-    def write_show(self, text, pictures):
-        for p in pictures:
-            shutil.copy(os.path.join(DEMO, p), self.folder)
-        with open(os.path.join(self.folder, "show.txt"), "wb") as f:
+    def write_show(self, text):
+        with open(self.path("show.txt"), "wb") as f:
             f.write(text)
 
-    def assert_window_shows(self, wid, expected, min_colours=8, size=None):
-        geometry = self.display.geometry(wid)
+    def snapshot(self, at_ms, keys):
+        """What the screen shows at `at_ms`, from the headless runner."""
+        self.assertEqual(self.pcrun("--snapshot", f"{at_ms}:snap.png", "--keys", keys,
+                                    "--timeout", "60000", "--", "diaschau", "show.txt"), 0)
+        return Image.open(self.path("snap.png")).convert("RGB")
+
+    def start(self, with_display=True):
+        """diaschau show.txt in a pane; its standard error goes to a file."""
+        p = harness.Pane()
+        self.addCleanup(p.close)
+        self.err = tempfile.NamedTemporaryFile(prefix="diaschau-err-")
+        self.addCleanup(self.err.close)
+        env = (f"DISPLAY={self.display.name}" if with_display else "-u DISPLAY")
+        p.line(f"cd {shlex.quote(self.dir)} && t env -u WAYLAND_DISPLAY {env} "
+               f"\"$B/diaschau\" show.txt 2>{shlex.quote(self.err.name)}")
+        return p
+
+    def assert_ended(self, p):
+        """Exit code 0, the terminal as it was, the window gone, no word of
+        the program's own on standard error."""
+        rc, tty_same, lines = p.result()
+        self.assertEqual(rc, 0, "\n".join(lines))
+        self.assertTrue(tty_same)
+        self.assertEqual(self.display.windows(TITLE), [])
+        return [l for l in self.stderr_lines() if l.startswith("diaschau")]
+
+    def stderr_lines(self):
+        with open(self.err.name, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+
+    def assert_window_shows(self, wid, expected, size, min_colours=8):
         end = time.monotonic() + DEADLINE_S
-        while size and geometry[2:] != size and time.monotonic() < end:
+        geometry = self.display.geometry(wid)
+        while geometry[2:] != size and time.monotonic() < end:
             time.sleep(0.05)
             geometry = self.display.geometry(wid)
-        if size:
-            self.assertEqual(geometry[2:], size)
+        self.assertEqual(geometry[2:], size)
         src = expected.load()
         colours = {src[p] for p in sample_points(expected.size)}
         self.assertGreaterEqual(len(colours), min_colours, "the expected picture is too plain")
-        end = time.monotonic() + DEADLINE_S
         while True:
             bad = mismatches(self.display.screenshot(), geometry, expected)
             if not bad or time.monotonic() > end:
@@ -103,68 +120,56 @@ class WindowTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(bad[:5], [], f"{len(bad)} pixels differ (source, wanted, shown)")
 
-    def press(self, wid, key):
-        self.display.run("xdotool", "windowfocus", "--sync", str(wid))
-        self.display.run("xdotool", "key", key)
-
     def test_first_picture_in_its_colours_then_f10_ends_the_show(self):
-        for name in os.listdir(DEMO):
-            shutil.copy(os.path.join(DEMO, name), self.folder)
-        expected = snapshot(self.folder, "show.txt", 500, "F10@1000")
+        self.copy_demo()
+        expected = self.snapshot(500, "F10@1000")
         self.assertEqual(expected.size, (320, 200))
-        show = self.start("show.txt")
-        wid = self.display.wait_window()
-        self.assert_window_shows(wid, expected, size=(960, 720))
-        self.press(wid, "F10")
-        self.assertEqual(show.exit_code(), 0)
-        self.assertEqual(self.display.windows(), [])
-        self.assertEqual([l for l in show.stderr_lines() if l.startswith("diaschau")], [])
+        p = self.start()
+        wid = self.display.wait_window(TITLE)
+        self.assert_window_shows(wid, expected, (960, 720))
+        self.display.press(wid, "F10")
+        self.assertEqual(self.assert_ended(p), [])
 
     def test_resized_window_keeps_the_picture_4_3_and_f11_is_the_windows_own(self):
         # Both pictures wait for a key: any key the show saw would go on.
-        self.write_show(b"TITEL.PCX 0\r\nFARBEN.PCX 0\r\n", ["titel.pcx", "farben.pcx"])
-        expected = snapshot(self.folder, "show.txt", 500, "F10@1000")
-        show = self.start("show.txt")
-        wid = self.display.wait_window()
-        self.assert_window_shows(wid, expected, size=(960, 720))
+        self.copy_demo("titel.pcx", "farben.pcx")
+        self.write_show(b"TITEL.PCX 0\r\nFARBEN.PCX 0\r\n")
+        expected = self.snapshot(500, "F10@1000")
+        p = self.start()
+        wid = self.display.wait_window(TITLE)
+        self.assert_window_shows(wid, expected, (960, 720))
         self.display.run("xdotool", "windowsize", str(wid), "1100", "660")
-        self.assert_window_shows(wid, expected, size=(1100, 660))
+        self.assert_window_shows(wid, expected, (1100, 660))
         # Full screen needs a window manager, which this X server lacks: F11
         # there and back, and the show must not have seen the keys.
-        self.press(wid, "F11")
-        self.press(wid, "F11")
+        self.display.press(wid, "F11")
+        self.display.press(wid, "F11")
         time.sleep(0.5)
-        self.assert_window_shows(wid, expected, size=(1100, 660))
-        self.press(wid, "F10")
-        self.assertEqual(show.exit_code(), 0)
+        self.assert_window_shows(wid, expected, (1100, 660))
+        self.display.press(wid, "F10")
+        self.assert_ended(p)
 
     def test_messages_in_text_mode_appear_in_the_window(self):
-        self.write_show(b"TITEL.PCX 1\r\nFEHLT.PCX 0\r\n", ["titel.pcx"])
+        self.copy_demo("titel.pcx")
+        self.write_show(b"TITEL.PCX 1\r\nFEHLT.PCX 0\r\n")
         # The missing picture's message waits for a key, then its entry does.
-        expected = snapshot(self.folder, "show.txt", 2500, "F10@3000,F10@3500")
+        expected = self.snapshot(2500, "F10@3000,F10@3500")
         self.assertEqual(expected.size, (640, 400))
-        show = self.start("show.txt")
-        wid = self.display.wait_window()
-        self.assert_window_shows(wid, expected, min_colours=2, size=(960, 720))
-        self.press(wid, "F10")
+        p = self.start()
+        wid = self.display.wait_window(TITLE)
+        self.assert_window_shows(wid, expected, (960, 720), min_colours=2)
+        self.display.press(wid, "F10")
         time.sleep(0.3)
-        self.press(wid, "F10")
-        self.assertEqual(show.exit_code(), 0)
-        self.assertEqual(self.display.windows(), [])
+        self.display.press(wid, "F10")
+        self.assert_ended(p)
 
     def test_without_a_display_the_show_runs_in_the_terminal(self):
-        for name in os.listdir(DEMO):
-            shutil.copy(os.path.join(DEMO, name), self.folder)
-        show = self.start("show.txt", display=False)
-        show.program_pid()
-        time.sleep(0.5)
-        show.tmux("send-keys", "F10")
-        self.assertEqual(show.exit_code(), 0)
-        self.assertEqual(self.display.windows(), [])
-        self.assertEqual([l for l in show.stderr_lines() if l.startswith("diaschau")],
-                         [NO_WINDOW])
+        self.copy_demo()
+        p = self.start(with_display=False)
+        p.wait_reading("diaschau")
+        p.keys("F10")
+        self.assertEqual(self.assert_ended(p), [NO_WINDOW])
 
 
 if __name__ == "__main__":
-    BIN, DEMO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    harness.main(__doc__)
