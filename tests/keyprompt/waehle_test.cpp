@@ -1,7 +1,7 @@
 #include "keyprompt/waehle.h"
 
 #include "host/headless/headless_host.h"
-#include "host/headless/key_list.h"
+#include "tests/host/headless/script_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,7 @@ using Prepare = std::function<void(pc::Machine&)>;
 constexpr uint64_t kTimeoutMs = 60000;
 constexpr int kStillWaiting = host::HeadlessHost::kTimeoutCode;
 
-std::vector<host::ScriptKey> keys(const std::string& list) {
-    if (list.empty()) return {};
-    auto r = host::parse_key_list(list);
-    EXPECT_TRUE(r.ok) << r.error;
-    return r.keys;
-}
+using headless_test::keys;
 
 struct Outcome {
     int code = -1;

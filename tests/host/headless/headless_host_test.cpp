@@ -1,5 +1,7 @@
 #include "host/headless/headless_host.h"
 
+#include "tests/host/headless/script_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,11 +11,7 @@ namespace {
 
 using host::HeadlessHost;
 
-std::vector<host::ScriptKey> keys(const char* list) {
-    auto r = host::parse_key_list(list);
-    EXPECT_TRUE(r.ok) << r.error;
-    return r.keys;
-}
+using headless_test::keys;
 
 void sleep_until(pc::Machine& m, uint64_t us) {
     while (m.now_us() < us) m.idle();

@@ -1,8 +1,8 @@
 #pragma once
 #include "host/headless/headless_host.h"
-#include "host/headless/key_list.h"
 #include "pc/machine.h"
 #include "player/core/vsplay.h"
+#include "tests/host/headless/script_keys.h"
 #include "tools/vsf/film_text.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +76,7 @@ class FilmHost : public host::HeadlessHost {
     }
 };
 
-inline std::vector<host::ScriptKey> keys(const std::string& list) {
-    if (list.empty()) return {};
-    host::KeyListResult r = host::parse_key_list(list);
-    EXPECT_TRUE(r.ok) << r.error;
-    return r.keys;
-}
+using headless_test::keys;
 
 inline std::vector<uint8_t> film(std::string_view text) {
     vsf::MakeResult r = vsf::make_film(text);

@@ -1,6 +1,5 @@
 #pragma once
 #include "host/headless/headless_host.h"
-#include "host/headless/key_list.h"
 #include "pc/machine.h"
 #include "player/core/con.h"
 #include "player/core/player_exit.h"
@@ -9,6 +8,7 @@
 #include "player/services/mem.h"
 #include "player/services/task.h"
 #include "player/windows/win.h"
+#include "tests/host/headless/script_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ inline void use_up_memory(pc::Machine& m, uint16_t paragraphs_left = 0) {
 // with no key typed ahead, and at every safe point through a probe.
 class ProbeHost : public host::HeadlessHost {
   public:
-    explicit ProbeHost(const std::string& key_list = "") : HeadlessHost(parse(key_list)) {
+    explicit ProbeHost(const std::string& key_list = "")
+        : HeadlessHost(headless_test::keys(key_list)) {
         set_timeout_ms(600000);
     }
 
@@ -92,14 +93,6 @@ class ProbeHost : public host::HeadlessHost {
     void poll(pc::KeySink& sink) override {
         if (machine && probe) probe(*machine);
         HeadlessHost::poll(sink);
-    }
-
-  private:
-    static std::vector<host::ScriptKey> parse(const std::string& list) {
-        if (list.empty()) return {};
-        auto r = host::parse_key_list(list);
-        EXPECT_TRUE(r.ok) << r.error;
-        return r.keys;
     }
 };
 
