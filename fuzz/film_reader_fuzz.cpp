@@ -4,16 +4,10 @@
 // exactly the records that frame soundly in a window, and on a film that
 // does not frame soundly it ends the program with exit code 1.
 #include "fuzz/fuzz_support.h"
-#include "player/core/con.h"
 #include "player/core/film_format.h"
 #include "player/core/film_reader.h"
 #include "player/core/player_exit.h"
-#include "player/services/crit.h"
-#include "player/services/err_win.h"
-#include "player/services/file.h"
-#include "player/services/mem.h"
-#include "player/services/task.h"
-#include "player/windows/win.h"
+#include "player/core/vsplay.h"
 #include "tools/vsf/film_check.h"
 
 #include <algorithm>
@@ -21,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-void start_player(pc::Machine& m) {
-    player::task_init();
-    player::crit_init();
-    player::mem_init();
-    player::task_register(m);
-    player::con_init(m);
-    player::win_init();
-    player::err_win_init(player::ERR_WIN_GERMAN);
-    player::file_init(m);
-    player::crit_install(m);
-}
 
 // File offsets of the records that tile the film, or none when one does not
 // frame soundly in a window of `half` bytes.
@@ -61,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Rig rig;
     std::vector<uint32_t> forward, backward;
     const int code = rig.m.run([&](pc::Machine& m) {
-        start_player(m);
+        player::player_start_up(m);
         player::FilmReader r;
         fuzz::expect(player::film_open(m, r, half, player::CountedString(80, "D:\\FILM.VSF")) == 0,
                      "the film opens");
