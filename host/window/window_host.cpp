@@ -119,6 +119,12 @@ bool WindowHost::open_window() {
     // The terminal host owns SIGINT and SIGTERM; SDL would turn them into a
     // quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Only the displays the environment names: SDL would otherwise go on to
+    // drivers that draw into memory, where nobody sees the pictures, and
+    // libwayland complains on standard error when it finds no compositor.
+    std::string drivers = env_set("DISPLAY") ? "x11" : "";
+    if (env_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A picture changes every few seconds at most: SDL's own scaler and a
     // shared-memory image are quick enough, and no GL driver is loaded.
@@ -126,7 +132,8 @@ bool WindowHost::open_window() {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        failure_ = std::string("Anzeige nicht erreichbar: ") + SDL_GetError();
+        const char* name = env_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        failure_ = std::string("Anzeige ") + std::getenv(name) + " nicht erreichbar";
         return false;
     }
     sdl_started_ = true;

@@ -56,4 +56,22 @@ TEST_F(NoDisplay, TextModeProgramsSayNothing) {
     EXPECT_EQ(text.ended, 0);
 }
 
+TEST(UnreachableDisplay, SaysSoAtTheEnd) {
+    ScopedEnv display{"DISPLAY", ":97531"};
+    ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+    ScopedEnv driver{"SDL_VIDEODRIVER", nullptr};
+    FakeTextHost text;
+    text.keys_on_wait = {pc::keys::kEsc};
+    host::WindowHost host{&text, -1, {.title = "diaschau"}};
+    pc::Machine m{host, config()};
+    testing::internal::CaptureStderr();
+    m.run([&](pc::Machine& m) {
+        m.video.set_mode(0x12);
+        m.keyboard.read();
+        EXPECT_FALSE(host.window_open());
+    });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "diaschau: Bilder brauchen ein Fenster (Anzeige :97531 nicht erreichbar)\n");
+}
+
 } // namespace
