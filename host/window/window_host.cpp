@@ -69,7 +69,7 @@ void WindowHost::present(pc::Machine& m) {
 void WindowHost::wait(uint64_t deadline_us, bool keys_waiting) {
     if (window_ && closing_ && !keys_waiting && pending_.empty()) {
         // Closing the window is the user's Esc; a program that took it for
-        // less (the slideshow's pause) gets another, a few a second at most.
+        // less (the slideshow's pause) gets another, one each 50 ms at most.
         uint64_t due = last_close_esc_us_ + kCloseEscGapUs;
         sleep_until(std::min(deadline_us, due));
         if (now_us() >= due) close_esc();
@@ -277,7 +277,7 @@ void WindowHost::sleep_until(uint64_t deadline_us) {
         if (display_fd_ < 0) {
             // SDL waits on the display itself, in short steps when the
             // terminal is watched too.
-            uint64_t step = text_fd_ >= 0 ? std::min<uint64_t>(left, 10'000) : left;
+            uint64_t step = std::min<uint64_t>(left, text_fd_ >= 0 ? 10'000 : 1'000'000);
             SDL_WaitEventTimeout(nullptr, int((step + 999) / 1000));
             if (text_fd_ >= 0 && ::poll(&fds[1], 1, 0) > 0 && text_input(fds[1].revents)) return;
             continue;
