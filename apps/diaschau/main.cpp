@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const host::WindowOptions opts{.title = "diaschau"};
     std::string error;
     if (auto term = host::TerminalHost::open(&error)) {
-        host::WindowHost h(term.get(), -1, opts);
+        host::WindowHost h(term.get(), term->input_fd(), opts);
         return run(h, cfg);
     }
     // Started from a desktop: the window is the whole screen.
