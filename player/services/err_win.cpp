@@ -176,6 +176,7 @@ void fill_placeholders(CountedString& msg, const CountedString& info) {
             continue;
         }
         msg.erase(i);
+        const size_t at = i;
         uint8_t c = msg[i];
         if (i < msg.size() && c >= '1' && c <= '9') {
             msg.erase(i);
@@ -184,8 +185,12 @@ void fill_placeholders(CountedString& msg, const CountedString& info) {
             msg.insert(i, field);
             i += std::min(field.size(), room);
         }
-        // An empty field between two blanks leaves one blank.
-        if (i > 0 && i < msg.size() && msg[i - 1] == ' ' && msg[i] == ' ') msg.erase(i);
+        // Blanks meet where the field went in: an empty field between two
+        // blanks leaves one blank.
+        if (at > 0 && at < msg.size() && msg[at - 1] == ' ' && msg[at] == ' ') {
+            msg.erase(at);
+            if (i > at) --i;
+        }
     }
 }
 

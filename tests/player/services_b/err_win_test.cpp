@@ -122,6 +122,9 @@ TEST_F(ErrWinMessage, Placeholders) {
         {2, "/DEMO.VSF", "Datei DEMO.VSF nicht gefunden"},
         {2, "", "Datei nicht gefunden"},
         {2, "C:", "Datei C: nicht gefunden"},
+        // Only the blanks on either side of where the field goes in meet.
+        {2, " X/Y", "Datei XY nicht gefunden"},
+        {21, "X ", "Laufwerk X  nicht bereit"},
         // Inserted text is not scanned again.
         {2, "C:/%1%2", "Datei C:%1%2 nicht gefunden"},
         // Fields are cut to 31 characters.
