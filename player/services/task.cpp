@@ -53,9 +53,8 @@ class TaskKernel : public std::enable_shared_from_this<TaskKernel> {
     TaskKernel(const TaskKernel&) = delete;
     TaskKernel& operator=(const TaskKernel&) = delete;
 
-    // The information area and the entry on INT 6Fh's side; 0 or the DOS
-    // error code.
-    uint16_t install();
+    // The entry on INT 6Fh's side and the information area.
+    void install();
     // Takes the kernel out of PC memory; INT 6Fh and INT 1Ch must no longer
     // name it.
     void remove();
@@ -81,6 +80,7 @@ class TaskKernel : public std::enable_shared_from_this<TaskKernel> {
 
     pc::Machine& m_;
     pc::FarPtr entry_, tick_handler_, crit_handler_;
+    pc::FarPtr info_stub_;
     uint16_t info_seg_ = 0;
     uint8_t clients_ = 0;
     bool sleeping_ = false;
@@ -149,10 +149,13 @@ template <typename F> pc::Handler kernel_handler(std::weak_ptr<TaskKernel> w, F 
 
 } // namespace
 
-uint16_t TaskKernel::install() {
-    pc::Dos::Result r = m_.dos.allocate(1);
-    if (!r.ok) return r.value;
-    info_seg_ = r.value;
+void TaskKernel::install() {
+    // The information area lies in the kernel's own code, a paragraph of
+    // its own, as a resident kernel's does: it takes no DOS memory, so a
+    // program that finds none free still has its clock.
+    info_stub_ = m_.vectors.add_handler([](pc::IntCall&) {});
+    static_assert(pc::Vectors::kStubSize == 16);
+    info_seg_ = uint16_t(info_stub_.seg + info_stub_.off / 16);
     std::weak_ptr<TaskKernel> self = weak_from_this();
     entry_ = m_.vectors.add_handler(kernel_handler(self,
                                                    [](TaskKernel* k, pc::IntCall& c) {
@@ -164,7 +167,6 @@ uint16_t TaskKernel::install() {
         kernel_handler(self, [](TaskKernel* k, pc::IntCall& c) { k->tick(c); }));
     pc::Machine* m = &m_;
     crit_handler_ = m_.vectors.add_handler([m](pc::IntCall& c) { crit_handle(*m, c); });
-    return 0;
 }
 
 void TaskKernel::remove() {
@@ -172,7 +174,7 @@ void TaskKernel::remove() {
     m_.vectors.remove_handler(entry_);
     m_.vectors.remove_handler(tick_handler_);
     m_.vectors.remove_handler(crit_handler_);
-    if (info_seg_) m_.dos.free(info_seg_);
+    m_.vectors.remove_handler(info_stub_);
     info_seg_ = 0;
 }
 
@@ -438,7 +440,7 @@ uint16_t task_register(pc::Machine& m, TaskClient& c) {
     }
     if (!task_kernel_resident(m)) {
         auto kernel = std::make_shared<TaskKernel>(m);
-        if (uint16_t err = kernel->install()) return err;
+        kernel->install();
         c.saved_vector = m.dos.get_vector(TASK_INT);
         c.kernel = std::move(kernel);
         c.installed = true;

@@ -62,8 +62,7 @@ struct TaskClient {
 // One INT 6Fh call; returns AX.
 uint16_t task_call(pc::Machine& m, uint16_t function, std::initializer_list<uint16_t> args = {});
 
-// 0 or the kernel's error (a built-in kernel that cannot get the memory for
-// its information area gives the DOS error code).
+// 0 or the kernel's error.
 uint16_t task_register(pc::Machine& m, TaskClient& c);
 // 0, or 499 while the program stays registered.
 uint16_t task_unregister(pc::Machine& m, TaskClient& c);

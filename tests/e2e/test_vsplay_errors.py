@@ -112,9 +112,15 @@ class PcrunTest(harness.PcrunTestCase):
 
     def test_no_memory_for_the_screen_under_the_window(self):
         rc = self.pcrun("--memory", "0", "--keys", "a@3000", "--snapshot", "2000:win.txt",
-                        "--snapshot", "2000:win.cells", "--end", "end.txt", "--", "vsplay",
-                        "DEMO")
+                        "--snapshot", "2000:win.cells", "--beeps", "beeps.txt", "--end",
+                        "end.txt", "--", "vsplay", "DEMO")
         self.assertEqual(rc, 1)
+        # The notice's beep, then the window's: the clock runs without
+        # free memory too.
+        with open(self.path("beeps.txt")) as f:
+            lengths = [int(l.split()[2]) for l in f.read().splitlines()]
+        self.assertEqual(len(lengths), 2, lengths)
+        self.assertTrue(all(270 <= n <= 335 for n in lengths), lengths)
         rows, cursor = self.text("win.txt")
         self.assertEqual(rows[0], " " * 62 + " Speichermangel !")
         cell = self.cells("win.cells")

@@ -90,6 +90,17 @@ TEST(TaskKernel, InstalledOnFirstRegistrationAndRemovedByTheLast) {
     EXPECT_EQ(task_unregister(k.m), 0);
 }
 
+TEST(TaskKernel, TheBuiltInKernelNeedsNoDosMemory) {
+    Kernel k;
+    ASSERT_TRUE(k.m.dos.allocate(k.m.dos_memory.largest_free()).ok);
+    ASSERT_EQ(k.m.dos_memory.largest_free(), 0);
+    ASSERT_EQ(task_register(k.m), 0);
+    EXPECT_EQ(k.ticks_of_sleep(300), 6u);
+    EXPECT_EQ(k.clock(), 6u * 55);
+    EXPECT_EQ(task_unregister(k.m), 0);
+    EXPECT_TRUE(k.vectors_as_before());
+}
+
 TEST(TaskKernel, ClockStartsAtZeroWithEachFirstRegistration) {
     Kernel k;
     ASSERT_EQ(task_register(k.m), 0);
