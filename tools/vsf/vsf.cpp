@@ -2,12 +2,12 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -41,12 +41,17 @@ bool read_file(const char* path, std::string& out) {
         out.assign(std::istreambuf_iterator<char>(std::cin), {});
         return !std::cin.bad();
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = std::move(s).str();
-    return !in.bad();
+    // stdio rather than a stream: a folder opens, and only its read fails.
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char block[8192];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
+    const bool ok = !std::ferror(f);
+    const int read_errno = errno;
+    std::fclose(f);
+    errno = read_errno;
+    return ok;
 }
 
 std::span<const uint8_t> bytes(const std::string& s) {

@@ -76,6 +76,13 @@ TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
     EXPECT_EQ(good.code, 0) << good.out;
     EXPECT_NE(good.out.find("sound, 10 records"), std::string::npos) << good.out;
     EXPECT_EQ(vsf_test::run_vsf("check /nonexistent/film.vsf").code, 2);
+    // A folder opens but reads nothing: not an empty, sound film.
+    for (const std::string& args : {"check " + testing::TempDir(), "dump " + testing::TempDir(),
+                                    "make " + testing::TempDir() + " /dev/null"}) {
+        const auto dir = vsf_test::run_vsf(args);
+        EXPECT_EQ(dir.code, 2) << args << dir.out;
+        EXPECT_NE(dir.out.find("cannot read"), std::string::npos) << args << dir.out;
+    }
     EXPECT_EQ(vsf_test::run_vsf("frobnicate x").code, 2);
     const auto help = vsf_test::run_vsf("--help");
     EXPECT_EQ(help.code, 0);
