@@ -38,6 +38,9 @@ void Dos::check_break() {
     m_.safe_point();
     if (!break_pending_) return;
     break_pending_ = false;
+    // DOS shows the break before it asks INT 23h what to do.
+    for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')})
+        m_.video.teletype(ch);
     m_.vectors.raise(0x23);
 }
 

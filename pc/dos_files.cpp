@@ -131,8 +131,11 @@ std::string dos_short_name(std::string_view name) {
 
 DosFiles::DosFiles(Machine& m) : m_(m), host_cwd_(host_current_directory()) {}
 
-DosFiles::~DosFiles() {
+DosFiles::~DosFiles() { close_all(); }
+
+void DosFiles::close_all() {
     for (auto& [handle, file] : handles_) ::close(file.fd);
+    handles_.clear();
 }
 
 DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
@@ -151,7 +154,7 @@ DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
         while (root.size() > 1 && root.back() == '/') root.pop_back();
         start = root;
     } else if (letter == 'C') {
-        root = "/";
+        root.assign(1, '/');
         start = host_cwd_;
     } else if ((letter == 'A' || letter == 'B') && m_.config().floppies > 0) {
         r.drive_not_ready = true;

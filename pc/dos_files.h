@@ -50,6 +50,8 @@ class DosFiles {
     // 4300h: the file's attributes; error 2 or 3 when it is not there.
     Result attributes(std::string_view path);
     bool exists(std::string_view path) { return attributes(path).ok; }
+    // What DOS does when a program ends: its files are closed.
+    void close_all();
 
     // Where a DOS path lands on the host, or the DOS error code. Drive
     // faults are not raised here.

@@ -87,6 +87,17 @@ DosMemory::Result DosMemory::allocate(uint16_t paragraphs, uint16_t* largest) {
     return {false, doserr::kNoMemory};
 }
 
+void DosMemory::release_all() {
+    if (!chain_ok()) return;
+    for (uint16_t seg = first_;;) {
+        Mcb b{mem_, seg};
+        if (b.owner() == kOwner) b.set(b.type(), 0, b.size());
+        if (b.type() == kLast) break;
+        seg = b.next();
+    }
+    merge_free();
+}
+
 DosMemory::Result DosMemory::free(uint16_t seg) {
     if (!chain_ok()) return {false, doserr::kMcbDestroyed};
     for (uint16_t s = first_;;) {

@@ -22,6 +22,8 @@ class DosMemory {
     Result free(uint16_t seg);
 
     uint16_t largest_free() const;
+    // What DOS does when a program ends: every block it still holds is free.
+    void release_all();
     uint16_t end_seg() const { return end_; }
 
   private:

@@ -39,7 +39,12 @@ void Keyboard::pop() {
 bool Keyboard::push(uint16_t word) {
     uint16_t tail = m_.mem.read16(at(bda::kKbdTail));
     uint16_t next = advance(tail);
-    if (next == m_.mem.read16(at(bda::kKbdHead))) return false;
+    if (next == m_.mem.read16(at(bda::kKbdHead))) {
+        // The BIOS beeps at a key it has no room for.
+        m_.host().speaker(440);
+        m_.host().speaker(0);
+        return false;
+    }
     m_.mem.write16(at(tail), word);
     m_.mem.write16(at(bda::kKbdTail), next);
     return true;

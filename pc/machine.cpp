@@ -171,6 +171,8 @@ int Machine::run(const std::function<void(Machine&)>& program) {
     } catch (const ProgramExit& e) {
         code = e.code & 0xFF;
     }
+    files.close_all();
+    dos_memory.release_all();
     host_.present(*this);
     host_.program_ended(*this, code);
     return code;

@@ -128,15 +128,15 @@ void Video::put_cell(uint8_t page, uint8_t col, uint8_t row, uint8_t ch, int att
     if (attr >= 0) m_.mem.write8(cell + 1, uint8_t(attr));
 }
 
-void Video::scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                   uint8_t right) {
+void Video::scroll(uint8_t on_page, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                   uint8_t bottom, uint8_t right) {
     if (!is_text_mode()) return;
     bottom = std::min<uint8_t>(bottom, kRows - 1);
     right = std::min<uint8_t>(right, kCols - 1);
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = uint8_t(height);
-    FarPtr page = text_page(active_page());
+    FarPtr page = text_page(on_page);
     auto cell = [&](int row, int col) { return page + uint16_t((row * kCols + col) * 2); };
     int width = right - left + 1;
     for (int i = 0; i < height; ++i) {
@@ -154,14 +154,14 @@ void Video::scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t le
 void Video::scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                       uint8_t right) {
     m_.safe_point();
-    scroll(true, lines, attr, top, left, bottom, right);
+    scroll(active_page(), true, lines, attr, top, left, bottom, right);
     taken_ = true;
 }
 
 void Video::scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                         uint8_t right) {
     m_.safe_point();
-    scroll(false, lines, attr, top, left, bottom, right);
+    scroll(active_page(), false, lines, attr, top, left, bottom, right);
     taken_ = true;
 }
 
@@ -192,11 +192,11 @@ void Video::write_char(uint8_t page, uint8_t ch, uint16_t count) {
     taken_ = true;
 }
 
-void Video::tty_char(uint8_t ch, int attr) {
-    uint8_t page = active_page();
+void Video::tty_char(uint8_t page, uint8_t ch, int attr) {
+    page &= 7;
     CursorInfo c = get_cursor(page);
     int col = c.col, row = c.row;
-    bool line_console = !screen_taken();
+    bool line_console = page == active_page() && !screen_taken();
     if (line_console) {
         uint8_t shown = attr >= 0
                             ? uint8_t(attr)
@@ -229,7 +229,7 @@ void Video::tty_char(uint8_t ch, int attr) {
     if (row >= kRows) {
         uint8_t fill =
             m_.mem.read8(text_page(page) + uint16_t(((kRows - 1) * kCols + col) * 2 + 1));
-        scroll(true, 1, fill, 0, 0, kRows - 1, kCols - 1);
+        scroll(page, true, 1, fill, 0, 0, kRows - 1, kCols - 1);
         row = kRows - 1;
     }
     m_.mem.write8(at(uint16_t(bda::kCursorPos + 2 * page)), uint8_t(col));
@@ -239,13 +239,12 @@ void Video::tty_char(uint8_t ch, int attr) {
 
 void Video::teletype(uint8_t ch) {
     m_.safe_point();
-    tty_char(ch, -1);
+    tty_char(active_page(), ch, -1);
 }
 
 void Video::write_string(uint8_t page, uint8_t attr, std::span<const uint8_t> text) {
     m_.safe_point();
-    (void)page;
-    for (uint8_t ch : text) tty_char(ch, attr);
+    for (uint8_t ch : text) tty_char(page, ch, attr);
 }
 
 uint8_t Video::crt_status() {

@@ -81,9 +81,9 @@ class Video {
     uint8_t crt_toggle_ = 0;
     std::vector<uint8_t> tty_image_; // the page as the teletype last left it
     void put_cell(uint8_t page, uint8_t col, uint8_t row, uint8_t ch, int attr);
-    void scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                uint8_t right);
-    void tty_char(uint8_t ch, int attr);
+    void scroll(uint8_t page, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                uint8_t bottom, uint8_t right);
+    void tty_char(uint8_t page, uint8_t ch, int attr);
     void remember_tty_image();
     void apply_mode(uint8_t requested);
 };

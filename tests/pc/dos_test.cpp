@@ -79,3 +79,28 @@ TEST(Dos, EquipmentWordCountsFloppies) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dos, AnEndedProgramsBlocksAndFilesAreGivenBack) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    uint16_t before = m.dos_memory.largest_free();
+    m.run([](pc::Machine& pcm) {
+        ASSERT_TRUE(pcm.dos.allocate(100).ok);
+        ASSERT_TRUE(pcm.dos.allocate(200).ok);
+        pcm.dos.terminate(0);
+    });
+    EXPECT_EQ(m.dos_memory.largest_free(), before);
+}
+
+TEST(Dos, ABreakIsShownBeforeInt23IsAsked) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    m.vectors.set(0x23, m.vectors.add_handler([](pc::IntCall&) {}));
+    m.keyboard.ctrl_break();
+    m.dos.version();
+    EXPECT_EQ(host.lines, "^C\r\n");
+}
+
+} // namespace

@@ -12,6 +12,9 @@ struct KeyboardTest : ::testing::Test {
 TEST_F(KeyboardTest, BufferHoldsFifteenKeysInOrder) {
     for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard.push(uint16_t(0x1E61 + i)));
     EXPECT_FALSE(m.keyboard.push(0x3062)) << "the sixteenth key has no room";
+    ASSERT_EQ(host.speaker_log.size(), 2u) << "the BIOS beeps at it";
+    EXPECT_GT(host.speaker_log[0], 0u);
+    EXPECT_EQ(host.speaker_log[1], 0u);
     EXPECT_EQ(m.keyboard.count(), 15);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(m.keyboard.read(), 0x1E61 + i);
     EXPECT_TRUE(m.keyboard.empty());

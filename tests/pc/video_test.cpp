@@ -153,3 +153,19 @@ TEST(VideoMono, MonochromeAdapterUsesB000AndMode7) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VideoPages, WriteStringGoesToItsPage) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    const uint8_t text[] = {'P', '1'};
+    m.video.write_string(1, 0x1E, text);
+    EXPECT_EQ(m.mem.read16(pc::FarPtr{0xB800, 4096}), 0x1E50);
+    EXPECT_EQ(m.mem.read16(pc::FarPtr{0xB800, 0}), 0x0720) << "the shown page stays as it was";
+    EXPECT_EQ(m.video.get_cursor(1).col, 2);
+    EXPECT_EQ(m.video.get_cursor(0).col, 0);
+    EXPECT_EQ(host.lines, "") << "a hidden page is no line console";
+}
+
+} // namespace
