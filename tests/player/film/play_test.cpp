@@ -1,10 +1,14 @@
 #include "player/core/play.h"
 
+#include "player/core/con.h"
+
 #include "tests/player/film/film_rig.h"
 #include "tests/tools/vsf/vsf_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -210,6 +214,55 @@ TEST(Play, InvalidTypesEndAtOnceWhenPlayedAndDoNothingWhenSkipped) {
     EXPECT_EQ(back.code, 1);
     expect_tick_of(int64_t(back.end_ms()), 500);
     EXPECT_EQ(back.last().row(0), "A");
+}
+
+// The screen as the viewer sees it: the cells, the cursor's shape, and its
+// place while it shows.
+struct Picture {
+    std::vector<uint8_t> cells;
+    pc::CursorInfo cursor;
+    bool operator==(const Picture& o) const {
+        const bool shown = !(cursor.start & 0x20);
+        return cells == o.cells && cursor.start == o.cursor.start && cursor.end == o.cursor.end &&
+               (!shown || (cursor.col == o.cursor.col && cursor.row == o.cursor.row));
+    }
+};
+
+Picture picture(pc::Machine& m) {
+    const auto cells = m.video.text_cells();
+    return {{cells.begin(), cells.begin() + 4000}, m.video.get_cursor(0)};
+}
+
+TEST(Play, DemoFilmPlayedBackwardShowsEachPictureOfItsWayForward) {
+    std::ifstream in(DEMO_FILM_TEXT);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(text.empty());
+    std::vector<Picture> forward, backward;
+    Picture start, end;
+    film_test::Program p(film(text), [&](pc::Machine& m) {
+        player::PlayState& s = player::play_state();
+        player::con_clear(m);
+        player::con_cursor_shape(m, player::PLAY_START_SHAPE);
+        player::con_goto(m, 0, 0);
+        start = picture(m);
+        ASSERT_EQ(player::film_open(m, player::play_reader(), player::PLAY_HALF_SIZE,
+                                    film_test::kFilmName),
+                  0);
+        s = player::PlayState{};
+        // A key seen passes each delay and pause point at once.
+        for (s.key_seen = true; player::play_step(m); s.key_seen = true)
+            forward.push_back(picture(m));
+        ASSERT_TRUE(s.backward_seen);
+        s.direction = -1;
+        for (s.key_seen = true; player::play_step(m); s.key_seen = true)
+            backward.push_back(picture(m));
+        end = picture(m);
+    });
+    EXPECT_EQ(p.code, 0);
+    ASSERT_EQ(backward.size(), forward.size());
+    for (size_t i = 0; i < forward.size(); i++)
+        EXPECT_TRUE(backward[forward.size() - 1 - i] == forward[i]) << "at delay " << i;
+    EXPECT_TRUE(end == start);
 }
 
 TEST(Play, RunningBackToTheFirstRecordEndsTheFilm) {
