@@ -9,18 +9,12 @@ echo
 echo "Zuerst ein Film. Tasten: Leertaste hält an, + und - ändern Tempo und Richtung,"
 echo "Enter spielt normal weiter, Esc oder F10 beenden den Film."
 echo
-echo "Film starten?  [J]a  [N]ein"
-waehle JN
+echo "Der Film beginnt gleich ..."
+sleep 3
+vsplay DEMO
 case $? in
-    1)
-        vsplay DEMO
-        case $? in
-            0) ;;
-            *) echo "Der Film konnte nicht gezeigt werden."; exit 1 ;;
-        esac
-        ;;
-    2) ;;
-    *) echo "Abgebrochen."; exit 1 ;;
+    0) ;;
+    *) echo "Der Film konnte nicht gezeigt werden."; exit 1 ;;
 esac
 
 clear
