@@ -114,6 +114,9 @@ uint8_t Machine::in8(uint16_t port) {
     switch (port) {
     case 0x3DA:
     case 0x3BA:
+        // Reading the status also sends the attribute controller's port 3C0h
+        // back to its index.
+        vga.reset_attribute_flipflop();
         return video.crt_status();
     case 0x61:
         return port61_;

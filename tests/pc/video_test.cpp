@@ -169,3 +169,18 @@ TEST(VideoPages, WriteStringGoesToItsPage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AttributePort, ReadingTheStatusSendsPort3C0BackToItsIndex) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    m.out8(0x3C0, 0x05); // an index, left without its value
+    m.in8(0x3DA);
+    m.out8(0x3C0, 0x02); // so this is an index again
+    m.out8(0x3C0, 0x15); // and this its value
+    EXPECT_EQ(m.vga.palette_register(2), 0x15);
+    EXPECT_NE(m.vga.palette_register(5), 0x02);
+}
+
+} // namespace
