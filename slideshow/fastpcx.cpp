@@ -15,13 +15,11 @@ namespace {
 constexpr int kHeaderSize = 128, kPalette256Size = 768, kPalette16At = 16;
 constexpr uint8_t kBlank = 0x20;
 
-enum class Format { Vga256, Vga16, Ega16, Other };
-
-Format format_of(uint8_t bits, uint16_t xmax, uint16_t ymax) {
-    if (bits == 8 && xmax == 319 && ymax == 199) return Format::Vga256;
-    if (bits == 1 && xmax == 639 && ymax == 479) return Format::Vga16;
-    if (bits == 1 && xmax == 639 && ymax == 349) return Format::Ega16;
-    return Format::Other;
+PcxFormat format_of(uint8_t bits, uint16_t xmax, uint16_t ymax) {
+    if (bits == 8 && xmax == 319 && ymax == 199) return PcxFormat::Vga256;
+    if (bits == 1 && xmax == 639 && ymax == 479) return PcxFormat::Vga16;
+    if (bits == 1 && xmax == 639 && ymax == 349) return PcxFormat::Ega16;
+    return PcxFormat::Other;
 }
 
 void read_into(pc::Machine& m, uint16_t handle, std::vector<uint8_t>& buf) {
@@ -40,38 +38,52 @@ void read_into(pc::Machine& m, uint16_t handle, std::vector<uint8_t>& buf) {
 
 } // namespace
 
-int FASTPCX(pc::Machine& m, std::string_view CFILENAME) {
+PcxLayout pcx_layout(pc::Machine& m, std::string_view CFILENAME) {
+    PcxLayout layout;
     auto opened = m.files.open(CFILENAME, 0);
-    if (!opened.ok) return PCX_NOT_OPENED;
+    if (!opened.ok) return layout;
     const uint16_t NHANDLE = opened.value;
-    auto close = [&] { m.files.close(NHANDLE); };
+    layout.handle = NHANDLE;
 
     std::array<uint8_t, kHeaderSize> CHEADER;
     CHEADER.fill(kBlank);
     m.files.read(NHANDLE, CHEADER.data(), kHeaderSize);
     if (CHEADER[0] != 0x0A) {
-        close();
-        return PCX_NOT_PCX;
+        m.files.close(NHANDLE);
+        layout.status = PCX_NOT_PCX;
+        return layout;
     }
     const uint8_t NBITS = CHEADER[3];
     const uint16_t NXMAX = uint16_t(CHEADER[8] | CHEADER[9] << 8);
     const uint16_t NYMAX = uint16_t(CHEADER[10] | CHEADER[11] << 8);
-    const Format format = format_of(NBITS, NXMAX, NYMAX);
-    if (format == Format::Other) {
-        close();
-        return PCX_UNSUPPORTED;
+    layout.format = format_of(NBITS, NXMAX, NYMAX);
+    if (layout.format == PcxFormat::Other) {
+        m.files.close(NHANDLE);
+        layout.status = PCX_UNSUPPORTED;
+        return layout;
     }
 
-    std::vector<uint8_t> CPALETTE;
-    if (format == Format::Vga256) {
+    std::vector<uint8_t>& CPALETTE = layout.palette;
+    if (layout.format == PcxFormat::Vga256) {
         CPALETTE.assign(kPalette256Size, kBlank);
         if (m.files.seek(NHANDLE, -kPalette256Size, 2).ok) read_into(m, NHANDLE, CPALETTE);
     } else {
         CPALETTE.assign(CHEADER.begin() + kPalette16At, CHEADER.begin() + kPalette16At + 48);
     }
     auto end = m.files.seek(NHANDLE, 0, 2);
-    int64_t NDATALEN = (end.ok ? int64_t(end.position) : 0) - kHeaderSize;
-    if (format == Format::Vga256) NDATALEN -= kPalette256Size;
+    layout.data_length = (end.ok ? int64_t(end.position) : 0) - kHeaderSize;
+    if (layout.format == PcxFormat::Vga256) layout.data_length -= kPalette256Size;
+    layout.status = PCX_SHOWN;
+    return layout;
+}
+
+int FASTPCX(pc::Machine& m, std::string_view CFILENAME) {
+    PcxLayout layout = pcx_layout(m, CFILENAME);
+    if (layout.status != PCX_SHOWN) return layout.status;
+    const uint16_t NHANDLE = layout.handle;
+    auto close = [&] { m.files.close(NHANDLE); };
+    const int64_t NDATALEN = layout.data_length;
+    std::vector<uint8_t>& CPALETTE = layout.palette;
     if (NDATALEN > NMAXDATA) {
         close();
         too_large(m, CFILENAME, NDATALEN);
@@ -79,26 +91,26 @@ int FASTPCX(pc::Machine& m, std::string_view CFILENAME) {
     std::vector<uint8_t> CDATA(size_t(std::max<int64_t>(NDATALEN, 0)), kBlank);
     m.files.seek(NHANDLE, kHeaderSize, 0);
 
-    switch (format) {
-    case Format::Vga256:
+    switch (layout.format) {
+    case PcxFormat::Vga256:
         VGA13MODE(m);
         SETVGAPAL(m, CPALETTE.data(), 256);
         read_into(m, NHANDLE, CDATA);
         VGA13SHOW(m, CDATA);
         break;
-    case Format::Vga16:
+    case PcxFormat::Vga16:
         VGA12INIT(m);
         SETVGAPAL(m, CPALETTE.data(), 16);
         read_into(m, NHANDLE, CDATA);
         VGA12SHOW(m, CDATA);
         break;
-    case Format::Ega16:
+    case PcxFormat::Ega16:
         EGA10INIT(m);
         SETEGAPAL(m, CPALETTE.data());
         read_into(m, NHANDLE, CDATA);
         EGA10SHOW(m, CDATA);
         break;
-    case Format::Other:
+    case PcxFormat::Other:
         break;
     }
     close();

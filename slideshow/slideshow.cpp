@@ -65,6 +65,8 @@ void usage(pc::Machine& m) {
     SAYLINE(m, "         EGA 640x350x16 Vollbild-Formate.");
 }
 
+} // namespace
+
 const char* status_text(int status) {
     switch (status) {
     case PCX_NOT_OPENED:
@@ -84,8 +86,6 @@ std::string read_show_text(pc::Machine& m, const std::string& name) {
     m.files.close(NH.value);
     return text;
 }
-
-} // namespace
 
 std::vector<std::string> SHOWLINES(std::string_view CTEXT) {
     std::vector<std::string> entries;

@@ -31,6 +31,13 @@ int32_t DELAYHUND(std::string_view ZEILE2);
 // Entries with names of three characters or fewer are never shown.
 bool ACTIVE(const ShowEntry& entry);
 
+// The message the show gives for a picture FASTPCX did not show; null for
+// PCX_SHOWN.
+const char* status_text(int status);
+// The show file's text as the show reads it: its first NSHOWCHUNK chunks,
+// empty when it cannot be opened.
+std::string read_show_text(pc::Machine& m, const std::string& name);
+
 // The show: reads the show file, then shows its pictures with their times
 // and keys, and ends in text mode. No name gives the usage text.
 void SLIDESHOW(pc::Machine& m, const std::optional<std::string>& CSHOWFILE);
