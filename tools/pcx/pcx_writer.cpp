@@ -1,6 +1,7 @@
 #include "tools/pcx/pcx_writer.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace pcx {
 
@@ -36,6 +37,19 @@ std::vector<uint8_t> header(const Image& img, int bits, int planes, const uint8_
 }
 
 } // namespace
+
+size_t data_region(const std::vector<uint8_t>& pcx) {
+    if (pcx.size() < kHeaderSize) return 0;
+    size_t tail = pcx[3] == 8 ? 768 : 0;
+    return pcx.size() - kHeaderSize - std::min(tail, pcx.size() - kHeaderSize);
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
 
 void encode_row(const uint8_t* row, size_t n, std::vector<uint8_t>& out) {
     size_t i = 0;

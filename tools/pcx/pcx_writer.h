@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pcx {
@@ -28,6 +29,14 @@ std::vector<uint8_t> write_256(const Image& img, const Palette256& palette);
 // its four plane rows in turn, the palette in the header. Colour numbers
 // above 15 keep their low four bits.
 std::vector<uint8_t> write_16(const Image& img, const Palette16& palette);
+
+// The bytes of a file written above that the slideshow takes as image data:
+// after the header, and before the 768-byte palette in a 256-colour file
+// (the 0Ch marker counts as data).
+size_t data_region(const std::vector<uint8_t>& pcx);
+
+// Writes the bytes to a host file; false when that fails.
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Run-length encodes one row the PCX way: runs of up to 63 equal bytes as a
 // count byte (C0h + n) and the value; single bytes below C0h stand alone.

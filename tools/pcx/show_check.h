@@ -1,0 +1,18 @@
+#pragma once
+#include <ostream>
+#include <string>
+
+namespace pc {
+class Machine;
+}
+
+namespace pcx {
+
+// pcxmake check: reads the show file `show` (a DOS path in code page 437, on
+// the machine's drives) as diaschau reads it and writes one line an entry on
+// `out` (UTF-8): number, file name, delay and what diaschau does with the
+// picture, then whether the show repeats or has nothing to show. Returns 0
+// when every active entry shows its picture, otherwise 1.
+int check_show(pc::Machine& m, const std::string& show, std::ostream& out);
+
+} // namespace pcx
