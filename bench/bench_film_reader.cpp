@@ -64,8 +64,6 @@ void BM_FilmReaderForwardThenBackward(benchmark::State& state) {
         pc::Machine m(host, cfg);
         uint64_t records = 0;
         m.run([&](pc::Machine& m) {
-            player::mem_init();
-            player::file_init(m);
             player::FilmReader r;
             if (player::film_open(m, r, 8192, player::CountedString(80, "D:\\BIG.VSF")) != 0)
                 return state.SkipWithError("film_open failed");
@@ -102,7 +100,6 @@ void BM_RenderText(benchmark::State& state) {
     pc::MachineConfig cfg;
     cfg.mono = state.range(0) != 0;
     pc::Machine m(host, cfg);
-    player::con_init(m);
     std::vector<uint8_t> text;
     int cells = 0;
     while (cells < 2000) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 
 namespace pc {
 
@@ -30,6 +31,54 @@ Machine::Machine(Host& host, MachineConfig cfg)
     : host_(host), cfg_(std::move(cfg)), vectors(mem),
       dos_memory(mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb)), keyboard(*this), video(*this),
       vga(*this), dos(*this), files(*this) {
+    power_on();
+}
+
+Machine::~Machine() {
+    // What the program and resident code hold goes while the devices are
+    // still there.
+    programs_.clear();
+    resident_.clear();
+}
+
+namespace {
+// A device as it comes new, in the place of the old one.
+template <class T, class... Args> void renew(T& device, Args&&... args) {
+    std::destroy_at(&device);
+    std::construct_at(&device, std::forward<Args>(args)...);
+}
+} // namespace
+
+void Machine::reset(MachineConfig cfg) {
+    // Resident code first: its handlers and threads may still use the
+    // devices as they go.
+    resident_.clear();
+    programs_.resize(1);
+    programs_.front().clear();
+    if (speaker_hz_ != 0) host_.speaker(0);
+
+    cfg_ = std::move(cfg);
+    mem.clear();
+    renew(vectors, mem);
+    renew(dos_memory, mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb));
+    renew(keyboard, *this);
+    renew(video, *this);
+    renew(vga, *this);
+    renew(dos, *this);
+    renew(files, *this);
+
+    if_ = true;
+    tick_in_service_ = false;
+    ticks_ = 0;
+    port61_ = 0;
+    pit2_divisor_ = 0;
+    pit2_phase_ = 0;
+    speaker_hz_ = 0;
+    power_on();
+}
+
+void Machine::power_on() {
+    power_on_us_ = host_.now_us();
     install_bios();
     dos.set_command_line(cfg_.args);
 }
@@ -62,7 +111,7 @@ uint64_t Machine::tick_time_us(uint64_t n) {
 }
 
 uint64_t Machine::next_tick_us() const {
-    return tick_time_us(ticks_ + 1);
+    return power_on_us_ + tick_time_us(ticks_ + 1);
 }
 
 void Machine::tick() {
@@ -86,7 +135,7 @@ void Machine::tick() {
 void Machine::safe_point() {
     host_.poll(keyboard);
     uint64_t now = host_.now_us();
-    while (if_ && !tick_in_service_ && tick_time_us(ticks_ + 1) <= now) tick();
+    while (if_ && !tick_in_service_ && next_tick_us() <= now) tick();
 }
 
 void Machine::idle() {
@@ -169,11 +218,16 @@ void Machine::update_speaker() {
 
 int Machine::run(const std::function<void(Machine&)>& program) {
     int code = 0;
+    programs_.emplace_back();
     try {
         program(*this);
     } catch (const ProgramExit& e) {
         code = e.code & 0xFF;
+    } catch (...) {
+        programs_.pop_back();
+        throw;
     }
+    programs_.pop_back();
     files.close_all();
     dos_memory.release_all();
     host_.present(*this);

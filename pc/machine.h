@@ -5,11 +5,13 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/typed_store.h"
 #include "pc/vectors.h"
 #include "pc/vga.h"
 #include "pc/video.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +46,12 @@ class Machine {
     Machine(Host& host, MachineConfig cfg = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
+    ~Machine();
+
+    // Power-on again, with `cfg`: memory, vectors, BIOS data, DOS, devices
+    // and what stayed resident are as a new machine on this host would have
+    // them; the clock counts from now. Not while a program runs.
+    void reset(MachineConfig cfg);
 
     Host& host() { return host_; }
     const MachineConfig& config() const { return cfg_; }
@@ -88,7 +96,21 @@ class Machine {
     // what it passed to terminate; 0 if it simply returned).
     int run(const std::function<void(Machine&)>& program);
 
+    // What the running program keeps for the length of its run, one object
+    // of each type; it goes when the program ends, as DOS frees a program's
+    // memory. Outside a run the machine keeps one such store of its own.
+    TypedStore& program() { return programs_.back(); }
+    // What outlives the program that put it there (code left resident in
+    // memory, with vectors pointing at it); it goes at reset.
+    TypedStore& resident() { return resident_; }
+
   private:
+    // Last, so that they go first: what they hold may still use the
+    // devices above as it goes.
+    TypedStore resident_;
+    std::deque<TypedStore> programs_{1};
+
+    uint64_t power_on_us_ = 0; // host time at power-on
     bool if_ = true;
     bool tick_in_service_ = false;
     uint64_t ticks_ = 0;
@@ -97,6 +119,7 @@ class Machine {
     uint8_t pit2_phase_ = 0;
     uint32_t speaker_hz_ = 0;
     void tick();
+    void power_on();
     void install_bios();
     FarPtr bios_iret_;
     void update_speaker();

@@ -6,6 +6,10 @@ namespace pc {
 
 Memory::Memory() : bytes_(kSize, 0) {}
 
+void Memory::clear() {
+    std::memset(bytes_.data(), 0, bytes_.size());
+}
+
 uint16_t Memory::read16(uint32_t a) const {
     return uint16_t(read8(a) | (read8(a + 1) << 8));
 }

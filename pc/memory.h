@@ -17,6 +17,8 @@ class Memory {
     static constexpr uint32_t kSize = 0x110000;
 
     Memory();
+    // All bytes 0, as at power-on.
+    void clear();
 
     uint8_t read8(uint32_t linear) const { return bytes_[linear % kSize]; }
     void write8(uint32_t linear, uint8_t v) { bytes_[linear % kSize] = v; }

@@ -8,7 +8,7 @@ namespace slideshow {
 
 namespace {
 
-const std::string CDELIM = "\r\n";
+constexpr std::string_view CDELIM = "\r\n";
 
 int64_t seek(pc::Machine& m, uint16_t handle, int64_t offset, uint8_t origin) {
     auto r = m.files.seek(handle, int32_t(offset), origin);

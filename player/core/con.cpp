@@ -1,6 +1,7 @@
 #include "player/core/con.h"
 
 #include "player/core/cell.h"
+#include "player/core/player_state.h"
 #include "player/services/task.h"
 
 #include <array>
@@ -20,20 +21,6 @@ enum FramePart { kTopLeft, kTopRight, kBottomRight, kBottomLeft, kVertical, kHor
 
 constexpr uint8_t kEscape = 0x01;
 
-struct KeyBuffer {
-    uint8_t ch = 0;
-    uint8_t scan = 0;
-    bool empty = true;
-};
-
-struct ConState {
-    bool colour = true;
-    CursorShape shape;
-    KeyBuffer key;
-    void (*idle_hook)(pc::Machine&) = nullptr;
-};
-ConState con;
-
 const uint8_t* bytes(std::string_view s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
@@ -47,17 +34,14 @@ int hex_digit(uint8_t c) {
 
 } // namespace
 
-void con_init(pc::Machine& m) {
-    con = ConState{};
-    con.colour = (m.equipment() & 0x30) != 0x30;
+ConState::ConState(pc::Machine& m) : colour((m.equipment() & 0x30) != 0x30) {}
+
+bool con_colour(pc::Machine& m) {
+    return player_state(m).con.colour;
 }
 
-bool con_colour() {
-    return con.colour;
-}
-
-uint8_t con_attr(uint8_t a) {
-    if (con.colour) return a;
+uint8_t con_attr(pc::Machine& m, uint8_t a) {
+    if (player_state(m).con.colour) return a;
     if (a & 0x07) a |= 0x07;
     if (a & 0x70) a |= 0x70;
     return a;
@@ -72,6 +56,7 @@ void con_goto(pc::Machine& m, int x, int y) {
 }
 
 void con_cursor_shape(pc::Machine& m, uint8_t shape) {
+    ConState& con = player_state(m).con;
     if (shape == 0xFF) {
         con.shape.hidden = -1;
     } else {
@@ -88,11 +73,11 @@ void con_cursor_shape(pc::Machine& m, uint8_t shape) {
 }
 
 void con_fill_cells(pc::Machine& m, int x, int y, int count, uint8_t ch, uint8_t attr) {
-    if (count > 0) cell_fill(m, x, y, count, ch, con_attr(attr));
+    if (count > 0) cell_fill(m, x, y, count, ch, con_attr(m, attr));
 }
 
 void con_write_attr(pc::Machine& m, int x, int y, uint8_t attr, std::string_view text) {
-    cell_write_text_attr(m, x, y, int(text.size()), bytes(text), con_attr(attr));
+    cell_write_text_attr(m, x, y, int(text.size()), bytes(text), con_attr(m, attr));
 }
 
 void con_write_attr(pc::Machine& m, int x, int y, uint8_t attr, const CountedString& s) {
@@ -114,7 +99,7 @@ void con_write_escaped(pc::Machine& m, int x, int y, std::string_view text) {
         if (uint8_t(text[i]) == kEscape) {
             if (text.size() - i < 3) return;
             attr = con_attr(
-                uint8_t(hex_digit(uint8_t(text[i + 1])) << 4 | hex_digit(uint8_t(text[i + 2]))));
+                m, uint8_t(hex_digit(uint8_t(text[i + 1])) << 4 | hex_digit(uint8_t(text[i + 2]))));
             i += 3;
             continue;
         }
@@ -195,6 +180,7 @@ void line_clear_home(pc::Machine& m) {
 }
 
 bool key_peek(pc::Machine& m) {
+    ConState& con = player_state(m).con;
     if (con.key.empty && m.keyboard.peek()) {
         uint16_t w = m.keyboard.read();
         con.key = {uint8_t(w), uint8_t(w >> 8), false};
@@ -203,6 +189,7 @@ bool key_peek(pc::Machine& m) {
 }
 
 uint16_t key_read(pc::Machine& m) {
+    ConState& con = player_state(m).con;
     while (!key_peek(m)) {
         if (con.idle_hook) con.idle_hook(m);
     }
@@ -218,12 +205,12 @@ uint8_t key_char(uint16_t key) {
     return key < 256 ? uint8_t(key) : 0;
 }
 
-void key_set_idle_hook(void (*hook)(pc::Machine&)) {
-    con.idle_hook = hook;
+void key_set_idle_hook(pc::Machine& m, void (*hook)(pc::Machine&)) {
+    player_state(m).con.idle_hook = hook;
 }
 
 uint32_t clock_ms(pc::Machine& m) {
-    pc::FarPtr info = task_info_area(m, task_player());
+    pc::FarPtr info = task_info_area(m, task_player(m));
     if (info.is_null()) return 0;
     bool was_enabled = m.interrupts_enabled();
     m.cli();

@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/machine.h"
+#include "player/core/cell.h"
 #include "player/core/counted_string.h"
 
 #include <cstddef>
@@ -20,14 +21,25 @@ constexpr uint16_t KEY_ESC = 27;
 constexpr uint16_t KEY_F1 = 256 + 0x3B;
 constexpr uint16_t KEY_F10 = 256 + 0x44;
 
-// Reads the adapter (colour or monochrome) and resets the console's state:
-// the cursor-shape record, the one-key buffer and the idle hook.
-void con_init(pc::Machine& m);
-bool con_colour();
+// The console's state in one run: the adapter (colour or monochrome) read
+// at start, the cursor-shape record, the one-key buffer and the idle hook.
+struct ConState {
+    explicit ConState(pc::Machine& m);
+    bool colour = true;
+    CursorShape shape;
+    struct KeyBuffer {
+        uint8_t ch = 0;
+        uint8_t scan = 0;
+        bool empty = true;
+    } key;
+    void (*idle_hook)(pc::Machine&) = nullptr;
+};
+
+bool con_colour(pc::Machine& m);
 
 // The attribute to use on this display: unchanged on colour; on monochrome
 // any foreground colour becomes white and any background colour white.
-uint8_t con_attr(uint8_t a);
+uint8_t con_attr(pc::Machine& m, uint8_t a);
 
 // All 2000 cells blank in attribute 7 (not mapped); the cursor stays.
 void con_clear(pc::Machine& m);
@@ -74,7 +86,7 @@ uint16_t key_poll(pc::Machine& m);
 // The character of a key code below 256, otherwise 0.
 uint8_t key_char(uint16_t key);
 // Called while key_read waits; none by default.
-void key_set_idle_hook(void (*hook)(pc::Machine&));
+void key_set_idle_hook(pc::Machine& m, void (*hook)(pc::Machine&));
 
 // The task kernel's millisecond clock, read as one value; 0 while the player
 // is not registered with the kernel.

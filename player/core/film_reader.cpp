@@ -100,15 +100,15 @@ uint16_t film_open(pc::Machine& m, FilmReader& r, uint16_t half, const CountedSt
     r = FilmReader{};
     r.half = half;
     const int16_t handle = file_open(m, name, 0);
-    if (handle < 0) return file_result_code(handle);
+    if (handle < 0) return file_result_code(m, handle);
     r.handle = handle;
     if (mem_alloc(m, uint16_t(2 * half), r.buffer) != 0) {
-        err_win_show(m, mem_last_error(), CountedString(FILE_INFO_MAX), CHOICE_ABORT_EXIT);
+        err_win_show(m, mem_last_error(m), CountedString(FILE_INFO_MAX), CHOICE_ABORT_EXIT);
         player_exit(m, 1);
     }
     const int32_t n = file_read(m, handle, r.buffer, uint16_t(2 * half));
     if (n < 0) {
-        const uint16_t code = file_result_code(n);
+        const uint16_t code = file_result_code(m, n);
         file_close(m, handle);
         mem_free(m, r.buffer);
         r = FilmReader{};

@@ -3,6 +3,7 @@
 #include "player/core/con.h"
 #include "player/core/film_format.h"
 #include "player/core/player_exit.h"
+#include "player/core/player_state.h"
 #include "player/core/render.h"
 #include "player/services/err_win.h"
 #include "player/services/file.h"
@@ -17,15 +18,16 @@ namespace {
 constexpr int16_t kMaxSpeedStep = 4;
 constexpr uint16_t kBlank = ' ', kPlus = '+', kMinus = '-';
 
-PlayState state;
-FilmReader reader;
-pc::FarPtr current;
+PlayEngine& engine(pc::Machine& m) {
+    return player_state(m).play;
+}
 
 uint8_t field(pc::Machine& m, uint16_t offset) {
-    return m.mem.read8(current + offset);
+    return m.mem.read8(engine(m).current + offset);
 }
 
 int play_delay(pc::Machine& m) {
+    PlayState& state = engine(m).state;
     if (state.key_seen) {
         state.time_base = clock_ms(m);
         state.advance = 1;
@@ -45,22 +47,23 @@ int play_delay(pc::Machine& m) {
 
 } // namespace
 
-PlayState& play_state() {
-    return state;
+PlayState& play_state(pc::Machine& m) {
+    return engine(m).state;
 }
-FilmReader& play_reader() {
-    return reader;
+FilmReader& play_reader(pc::Machine& m) {
+    return engine(m).reader;
 }
 
 void play_film(pc::Machine& m, const CountedString& name) {
+    PlayState& state = engine(m).state;
     con_clear(m);
     con_cursor_shape(m, PLAY_START_SHAPE);
     con_goto(m, 0, 0);
-    if (const uint16_t code = film_open(m, reader, PLAY_HALF_SIZE, name)) {
+    if (const uint16_t code = film_open(m, engine(m).reader, PLAY_HALF_SIZE, name)) {
         // The file layer's info string (drive, "/", name) fills the
         // message's placeholders the way they are laid out: "C:DEMO.VSF",
         // "Laufwerk A:", "Laufwerk B:".
-        err_win_show(m, code, file_info(), CHOICE_ABORT_EXIT);
+        err_win_show(m, code, file_info(m), CHOICE_ABORT_EXIT);
         player_exit(m, 1);
     }
     state.time_base = clock_ms(m);
@@ -75,6 +78,7 @@ void play_film(pc::Machine& m, const CountedString& name) {
 }
 
 int play_keys(pc::Machine& m) {
+    PlayState& state = engine(m).state;
     for (;;) {
         const uint16_t k = key_poll(m);
         if (k != 0) state.key_seen = true;
@@ -114,12 +118,15 @@ int play_keys(pc::Machine& m) {
 }
 
 int play_step(pc::Machine& m) {
+    PlayEngine& e = engine(m);
+    PlayState& state = e.state;
+    pc::FarPtr& current = e.current;
     if (state.direction == -1 && !state.backward_seen) {
         state.direction = 1;
         state.speed_step = 0;
     }
     for (;;) {
-        if (!film_step(m, reader, state.direction * state.advance, current)) return 0;
+        if (!film_step(m, e.reader, state.direction * state.advance, current)) return 0;
         state.advance = 0;
         const uint8_t type = field(m, film_field::kType);
         if (type != REC_PLAIN_DELAY) {
@@ -158,6 +165,7 @@ int delay_due(pc::Machine& m, uint8_t low, uint8_t high, int16_t speed_step) {
     const uint32_t d = ((uint32_t(high) << 8 | low) * 64) >> speed_step;
     // Measured as elapsed time, so that a schedule across the clock's wrap
     // after 49 days keeps its length.
+    PlayState& state = engine(m).state;
     if (clock_ms(m) - state.time_base >= d) {
         state.time_base += d;
         return 1;

@@ -18,10 +18,18 @@ struct PlayState {
     bool backward_seen = false; // a backward-only record was skipped going forward
 };
 
-// The engine's one state and its one reader. Start-up sets speed_step from
-// the command line before play_film.
-PlayState& play_state();
-FilmReader& play_reader();
+// The engine in one run: its state, its reader and the record the reader
+// stands on.
+struct PlayEngine {
+    PlayState state;
+    FilmReader reader;
+    pc::FarPtr current;
+};
+
+// The engine's state and its reader. Start-up sets speed_step from the
+// command line before play_film.
+PlayState& play_state(pc::Machine& m);
+FilmReader& play_reader(pc::Machine& m);
 
 constexpr uint16_t PLAY_HALF_SIZE = 8192;
 constexpr uint8_t PLAY_START_SHAPE = 0x67;

@@ -17,7 +17,7 @@ void player_release(pc::Machine& m) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             crit_remove(m);
-            while (task_player().count > 0) task_unregister(m);
+            while (task_player(m).count > 0) task_unregister(m);
             return;
         } catch (const pc::ProgramExit&) {
         }

@@ -3,6 +3,7 @@
 #include "player/core/con.h"
 #include "player/core/play.h"
 #include "player/core/player_exit.h"
+#include "player/core/player_state.h"
 #include "player/services/crit.h"
 #include "player/services/err_win.h"
 #include "player/services/file.h"
@@ -23,7 +24,7 @@ void run(pc::Machine& m) {
     std::vector<std::string> words = split_command_line(m.dos.command_tail());
     if (words.size() < 2 || words.size() > 3) show_usage(m);
 
-    int16_t& speed_step = play_state().speed_step;
+    int16_t& speed_step = play_state(m).speed_step;
     speed_step = 0;
 
     CountedString name(VSPLAY_NAME_MAX, words[1]);
@@ -48,15 +49,10 @@ void run(pc::Machine& m) {
 } // namespace
 
 void player_start_up(pc::Machine& m) {
-    // A new program: nothing of an earlier run's state carries over.
-    task_init();
-    crit_init();
-    mem_init();
+    // The state comes first, made whole, so that player_release finds what
+    // to give back whichever DOS call below ends the program.
+    m.program().emplace<PlayerState>(m);
     task_register(m);
-    con_init(m);
-    win_init();
-    err_win_init(ERR_WIN_GERMAN);
-    file_init(m);
     crit_install(m);
 }
 

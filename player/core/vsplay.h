@@ -16,10 +16,10 @@ namespace player {
 
 constexpr size_t VSPLAY_NAME_MAX = 80;
 
-// Brings the player's services up as the player starts, each from a fresh
-// state: the kernel registration, the screen, the windows, the German error
-// window, the file layer and the critical-error handler. player_release
-// gives back what it took.
+// Brings the player's services up as the player starts: a new PlayerState
+// for the run (see player_state.h), then the registration with the task
+// kernel and the critical-error handler. player_release gives back what it
+// took.
 void player_start_up(pc::Machine& m);
 
 // The words of the command line as the C runtime of the PC splits the DOS

@@ -1,18 +1,13 @@
 #include "player/services/crit.h"
 
+#include "player/core/player_state.h"
+
 namespace player {
 
 namespace {
 
 constexpr uint8_t kCritInt = 0x24;
 constexpr uint8_t kLastErrorNumber = 12;
-
-struct CritState {
-    pc::FarPtr saved;
-    pc::FarPtr handler;
-    bool installed = false;
-};
-CritState crit;
 
 } // namespace
 
@@ -24,11 +19,8 @@ void crit_handle(pc::Machine& m, pc::IntCall& c) {
     c.r.carry = true;
 }
 
-void crit_init() {
-    crit = CritState{};
-}
-
 void crit_install(pc::Machine& m) {
+    CritState& crit = player_state(m).crit;
     if (crit.installed) return;
     crit.saved = m.dos.get_vector(kCritInt);
     crit.handler = m.vectors.add_handler([&m](pc::IntCall& c) { crit_handle(m, c); });
@@ -37,14 +29,15 @@ void crit_install(pc::Machine& m) {
 }
 
 void crit_remove(pc::Machine& m) {
+    CritState& crit = player_state(m).crit;
     if (!crit.installed) return;
     m.dos.set_vector(kCritInt, crit.saved);
     m.vectors.remove_handler(crit.handler);
     crit.installed = false;
 }
 
-bool crit_installed() {
-    return crit.installed;
+bool crit_installed(pc::Machine& m) {
+    return player_state(m).crit.installed;
 }
 
 } // namespace player

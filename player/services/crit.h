@@ -9,14 +9,18 @@ namespace player {
 
 constexpr uint16_t CRIT_CODE_BASE = 19;
 
-// Forgets an installation of an earlier run.
-void crit_init();
+struct CritState {
+    pc::FarPtr saved;
+    pc::FarPtr handler;
+    bool installed = false;
+};
+
 // Keeps the INT 24h vector and points INT 24h at the handler; nothing if the
 // handler is installed already.
 void crit_install(pc::Machine& m);
 // Puts the kept vector back.
 void crit_remove(pc::Machine& m);
-bool crit_installed();
+bool crit_installed(pc::Machine& m);
 
 // What the handler does with a critical error: leave DOS's critical state
 // and unwind to the failing call with the carry set and AX = 19 + the error

@@ -2,6 +2,7 @@
 
 #include "player/core/con.h"
 #include "player/core/player_exit.h"
+#include "player/core/player_state.h"
 #include "player/services/task.h"
 #include "player/windows/win_area.h"
 
@@ -17,11 +18,12 @@ namespace {
 constexpr uint8_t kLineSep = 0x60;
 constexpr size_t kMessageMax = 255;
 constexpr size_t kFieldMax = 31;
-constexpr size_t kLabelMax = 31;
 constexpr size_t kLineMax = 72;
 // Rows 0 to 22 hold a window of at most 19 lines.
 constexpr size_t kLinesMax = 19;
-constexpr int kLevels = 10;
+// Centred a little below the middle, within rows 0 to 22 and columns 0 to
+// 78 with the frame's 6 columns.
+constexpr WinPlacement kPlacement = {37, 13, 73, 23};
 
 constexpr uint8_t kFrameStyle = 3;
 constexpr uint8_t kFrameAttr = 0x40;
@@ -111,38 +113,13 @@ constexpr Language kEnglish = {
 constexpr std::array<uint16_t, 4> kLabelChoices = {CHOICE_CONFIRM, CHOICE_ABORT | CHOICE_ABORT_EXIT,
                                                    CHOICE_IGNORE, CHOICE_RETRY};
 
-struct Position {
-    int x = -1, y = -1;
-};
-
-struct State {
-    uint16_t language = ERR_WIN_GERMAN;
-    std::array<CountedString, 4> labels{CountedString(kLabelMax), CountedString(kLabelMax),
-                                        CountedString(kLabelMax), CountedString(kLabelMax)};
-    CountedString low_memory{kLabelMax}, no_text{kLabelMax};
-    int level = 1;
-    std::array<Position, kLevels> positions{};
-    int unsaved = 0;
-};
-
-void load(State& s, uint16_t language) {
+void load(ErrWinState& s, uint16_t language) {
     s.language = language;
-    s.level = 1;
-    s.unsaved = 0;
-    s.positions[0] = Position{};
+    s.nesting = WinNesting{};
     const Language& lang = language == ERR_WIN_GERMAN ? kGerman : kEnglish;
     for (size_t i = 0; i < s.labels.size(); ++i) s.labels[i].assign(lang.labels[i]);
     s.low_memory.assign(lang.low_memory);
     s.no_text.assign(lang.no_text);
-}
-
-State& state() {
-    static State s = [] {
-        State init;
-        load(init, ERR_WIN_GERMAN);
-        return init;
-    }();
-    return s;
 }
 
 const Text* catalogue_entry(uint16_t code) {
@@ -214,15 +191,6 @@ void beep(pc::Machine& m, uint32_t hz, uint32_t ms) {
     m.sti();
 }
 
-void close_window(pc::Machine& m) {
-    State& s = state();
-    if (s.unsaved > 0)
-        --s.unsaved;
-    else
-        win_area_close(m);
-    if (s.level > 1) --s.level;
-}
-
 } // namespace
 
 std::vector<std::string_view> err_win_text_lines(std::string_view text, size_t max_len) {
@@ -238,12 +206,17 @@ std::vector<std::string_view> err_win_text_lines(std::string_view text, size_t m
     return lines;
 }
 
-void err_win_init(uint16_t language) {
-    load(state(), language);
+ErrWinState::ErrWinState(uint16_t lang) : language(lang) {
+    load(*this, lang);
 }
 
-CountedString err_win_message(uint16_t code, const CountedString& info, uint16_t offered) {
-    const State& s = state();
+void err_win_init(pc::Machine& m, uint16_t language) {
+    load(player_state(m).err_win, language);
+}
+
+CountedString err_win_message(pc::Machine& m, uint16_t code, const CountedString& info,
+                              uint16_t offered) {
+    const ErrWinState& s = player_state(m).err_win;
     CountedString msg(kMessageMax);
     const Text* text = catalogue_entry(code);
     if (text && s.language == ERR_WIN_GERMAN)
@@ -275,8 +248,8 @@ CountedString err_win_message(uint16_t code, const CountedString& info, uint16_t
 }
 
 uint16_t err_win_show(pc::Machine& m, uint16_t code, const CountedString& info, uint16_t offered) {
-    State& s = state();
-    CountedString msg = err_win_message(code, info, offered);
+    ErrWinState& s = player_state(m).err_win;
+    CountedString msg = err_win_message(m, code, info, offered);
     std::vector<std::string_view> lines = err_win_text_lines(msg.view(), kLineMax);
     // Only an info string full of line separators gets here; the action line
     // stays in sight.
@@ -290,22 +263,14 @@ uint16_t err_win_show(pc::Machine& m, uint16_t code, const CountedString& info, 
     int lines_n = int(lines.size());
     int height = lines_n + 4;
 
-    Position pos = s.positions[s.level - 1];
-    if (pos.x < 0) pos.x = 37 - width / 2;
-    if (pos.y < 0) pos.y = 13 - height / 2;
-    if (pos.x + width + 6 > 79) pos.x = 73 - width;
-    if (pos.y + height > 23) pos.y = 23 - height;
-    if (s.level < kLevels) {
-        s.positions[s.level] = {pos.x + 3, pos.y + 2};
-        ++s.level;
-    }
+    const WinNesting::Position pos = win_nest(s.nesting, kPlacement, -1, -1, width, height);
 
     if (!win_area_open(m, uint16_t(pos.x), uint16_t(pos.y), uint16_t(width + 6), uint16_t(height),
                        kFrameStyle, kFrameAttr, kFillAttr)) {
         int x2 = pos.x + width + 5, y2 = pos.y + height - 1;
         con_fill_rect(m, pos.x, pos.y, x2, y2, kFillAttr);
         con_frame(m, pos.x, pos.y, x2, y2, kFrameStyle - 1, kFrameAttr);
-        ++s.unsaved;
+        ++s.nesting.unsaved;
         err_win_low_memory(m);
     }
     for (int i = 0; i < lines_n; ++i) con_write_escaped(m, pos.x + 3, pos.y + 2 + i, lines[i]);
@@ -323,13 +288,13 @@ uint16_t err_win_show(pc::Machine& m, uint16_t code, const CountedString& info, 
     }
     if (ch >= 32) con_putc(m, ch);
 
-    close_window(m);
+    win_unnest(m, s.nesting, 1);
     if (chosen & CHOICE_ABORT_EXIT) player_exit(m, EXIT_ERROR);
     return chosen;
 }
 
 void err_win_low_memory(pc::Machine& m) {
-    const CountedString& notice = state().low_memory;
+    const CountedString& notice = player_state(m).err_win.low_memory;
     con_write_escaped(m, 80 - con_visible_length(notice), 0, notice);
     beep(m, kBeepHz, kBeepMs);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "pc/machine.h"
 #include "player/core/counted_string.h"
+#include "player/windows/win_area.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,8 +22,20 @@ constexpr uint16_t ERR_WIN_GERMAN = 49;
 constexpr uint16_t ERR_NOT_IN_CURRENT_DIR = 10001;
 constexpr uint16_t ERR_NO_MEMORY_FOR = 10002;
 
+// The error window's state in one run: the language's action labels and
+// notices, and the nesting of error windows. German at start.
+struct ErrWinState {
+    static constexpr size_t kLabelMax = 31;
+    explicit ErrWinState(uint16_t language = ERR_WIN_GERMAN);
+    uint16_t language;
+    std::array<CountedString, 4> labels{CountedString(kLabelMax), CountedString(kLabelMax),
+                                        CountedString(kLabelMax), CountedString(kLabelMax)};
+    CountedString low_memory{kLabelMax}, no_text{kLabelMax};
+    WinNesting nesting;
+};
+
 // German for 49, English for any other code; resets the nesting of windows.
-void err_win_init(uint16_t language);
+void err_win_init(pc::Machine& m, uint16_t language);
 
 // Shows the message for `code` with the placeholders %1 to %9 filled from the
 // "/"-separated fields of `info` in a red-framed window, beeps, and waits for
@@ -33,7 +47,8 @@ uint16_t err_win_show(pc::Machine& m, uint16_t code, const CountedString& info, 
 void err_win_low_memory(pc::Machine& m);
 
 // The message err_win_show puts in its window, placeholders filled.
-CountedString err_win_message(uint16_t code, const CountedString& info, uint16_t offered);
+CountedString err_win_message(pc::Machine& m, uint16_t code, const CountedString& info,
+                              uint16_t offered);
 
 // The lines of a window text, split at the line separator 60h (one at the
 // very end starts no further line), each cut to max_len bytes.

@@ -17,9 +17,17 @@ constexpr uint16_t FILE_ERR_BAD_NAME = 123;
 constexpr size_t FILE_PATH_MAX = 64;
 constexpr size_t FILE_INFO_MAX = 31;
 
-// Counts the floppy drives in the BIOS equipment word.
-void file_init(pc::Machine& m);
-int file_floppies();
+// The file layer's state in one run; the floppy drives are counted in the
+// BIOS equipment word at start.
+struct FileState {
+    explicit FileState(pc::Machine& m);
+    uint16_t last_error = 0;
+    CountedString info{FILE_INFO_MAX};
+    CountedString path{FILE_PATH_MAX};
+    int floppies = 1;
+};
+
+int file_floppies(pc::Machine& m);
 
 // Access mode 0 read, 1 write, 2 both (low three bits). The handle, or -1.
 int16_t file_open(pc::Machine& m, const CountedString& path, uint8_t mode);
@@ -31,11 +39,11 @@ int16_t file_seek(pc::Machine& m, int16_t handle, uint32_t offset);
 int32_t file_read(pc::Machine& m, int16_t handle, pc::FarPtr buffer, uint16_t count);
 
 // Kept until the next failure.
-uint16_t file_last_error();
-const CountedString& file_info();
+uint16_t file_last_error(pc::Machine& m);
+const CountedString& file_info(pc::Machine& m);
 
 // The last error code for a result other than 0, else 0.
-uint16_t file_result_code(int32_t result);
+uint16_t file_result_code(pc::Machine& m, int32_t result);
 // For a negative result the error window for the last error (see
 // err_win_show), else 0 and nothing shown.
 uint16_t file_report(pc::Machine& m, int32_t result, uint16_t offered);

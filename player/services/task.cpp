@@ -1,5 +1,6 @@
 #include "player/services/task.h"
 
+#include "player/core/player_state.h"
 #include "player/services/crit.h"
 
 #include <algorithm>
@@ -129,10 +130,14 @@ class TaskKernel : public std::enable_shared_from_this<TaskKernel> {
 
 namespace {
 
-// Kernels that stay resident after the program that installed them left.
-std::vector<std::shared_ptr<TaskKernel>>& resident_kernels() {
-    static std::vector<std::shared_ptr<TaskKernel>> kernels;
-    return kernels;
+// Kernels that stay resident after the program that installed them left:
+// the machine keeps them, as memory kept a resident program's code.
+struct ResidentKernels {
+    std::vector<std::shared_ptr<TaskKernel>> kernels;
+};
+
+std::vector<std::shared_ptr<TaskKernel>>& resident_kernels(pc::Machine& m) {
+    return m.resident().find_or_emplace<ResidentKernels>().kernels;
 }
 
 // The handlers reach the kernel through a weak pointer: a kernel that is gone
@@ -181,7 +186,7 @@ void TaskKernel::remove() {
 void TaskKernel::stay_resident(pc::FarPtr vector) {
     resident_alone_ = true;
     vector_to_restore_ = vector;
-    resident_kernels().push_back(shared_from_this());
+    resident_kernels(m_).push_back(shared_from_this());
     retire_if_done();
 }
 
@@ -190,7 +195,7 @@ void TaskKernel::retire_if_done() {
     resident_alone_ = false;
     if (m_.vectors.get(TASK_INT) == entry_) m_.vectors.set(TASK_INT, vector_to_restore_);
     remove();
-    auto& kernels = resident_kernels();
+    auto& kernels = resident_kernels(m_);
     // Last: this may destroy the kernel.
     std::erase_if(kernels, [this](const auto& k) { return k.get() == this; });
 }
@@ -495,36 +500,24 @@ pc::FarPtr task_info_area(pc::Machine& m, TaskClient& c) {
     return {m.mem.read16(out), 0};
 }
 
-namespace {
-std::unique_ptr<TaskClient>& player_client() {
-    static std::unique_ptr<TaskClient> client;
-    return client;
-}
-} // namespace
-
-void task_init() {
-    player_client() = std::make_unique<TaskClient>();
-}
-
-TaskClient& task_player() {
-    if (!player_client()) task_init();
-    return *player_client();
+TaskClient& task_player(pc::Machine& m) {
+    return player_state(m).task;
 }
 
 uint16_t task_register(pc::Machine& m) {
-    return task_register(m, task_player());
+    return task_register(m, task_player(m));
 }
 
 uint16_t task_unregister(pc::Machine& m) {
-    return task_unregister(m, task_player());
+    return task_unregister(m, task_player(m));
 }
 
 void task_sleep(pc::Machine& m, uint32_t ms) {
-    task_sleep(m, task_player(), ms);
+    task_sleep(m, task_player(m), ms);
 }
 
 void task_exit(pc::Machine& m, uint16_t code) {
-    task_exit(m, task_player(), code);
+    task_exit(m, task_player(m), code);
 }
 
 } // namespace player

@@ -72,10 +72,8 @@ void task_sleep(pc::Machine& m, TaskClient& c, uint32_t ms);
 // The information area (offset 0), or a null pointer without a registration.
 pc::FarPtr task_info_area(pc::Machine& m, TaskClient& c);
 
-// The player's own client. task_init forgets a registration of an earlier
-// run (a new program starts with none).
-void task_init();
-TaskClient& task_player();
+// The player's own client, one each run.
+TaskClient& task_player(pc::Machine& m);
 uint16_t task_register(pc::Machine& m);
 uint16_t task_unregister(pc::Machine& m);
 void task_sleep(pc::Machine& m, uint32_t ms);

@@ -1,6 +1,7 @@
 #include "player/windows/win.h"
 
 #include "player/core/con.h"
+#include "player/core/player_state.h"
 #include "player/services/err_win.h"
 #include "player/windows/win_area.h"
 
@@ -13,7 +14,9 @@ namespace player {
 
 namespace {
 
-constexpr int kDepthMax = 10;
+// Centred a little above the middle, within columns 0 to 79 and rows 0 to 23
+// with the frame: the caller's body size leaves 6 columns and 8 rows for it.
+constexpr WinPlacement kPlacement = {37, 9, 74, 16};
 constexpr uint8_t kBodyAttr = 7;
 constexpr uint8_t kTextFrameAttr = 3;
 constexpr uint8_t kDoubleFrame = 2;
@@ -38,18 +41,6 @@ std::string_view cut_to_cells(std::string_view line, int cells) {
     return line.substr(0, std::min(i, line.size()));
 }
 
-struct Position {
-    int16_t x = -1, y = -1;
-};
-
-struct State {
-    int depth = 1;
-    int unsaved = 0;
-    std::array<Position, kDepthMax> defaults{};
-};
-
-State g;
-
 void separator(pc::Machine& m, int x, int y, int w, uint8_t frame_attr) {
     con_write_chars(m, x, y, kJunctionLeft);
     con_write_chars(m, x + w + 5, y, kJunctionRight);
@@ -58,48 +49,33 @@ void separator(pc::Machine& m, int x, int y, int w, uint8_t frame_attr) {
 
 } // namespace
 
-void win_init() {
-    g.depth = 1;
-    g.unsaved = 0;
-    g.defaults[0] = Position{};
-    win_area_reset();
-}
-
-int win_depth() {
-    return g.depth;
+int win_depth(pc::Machine& m) {
+    return player_state(m).win.depth;
 }
 
 void win_open(pc::Machine& m, win_rect& rect, const CountedString& title,
               const CountedString& footer, uint8_t frame_attr) {
-    int16_t x = rect.x, y = rect.y, w = rect.w, h = rect.h;
-    w = int16_t(std::max<int>({w, con_visible_length(title), con_visible_length(footer) + 2}));
-
-    const Position& def = g.defaults[g.depth - 1];
-    if (x < 0) x = def.x;
-    if (y < 0) y = def.y;
-    if (x < 0) x = int16_t(37 - w / 2);
-    if (y < 0) y = int16_t(9 - h / 2);
-    if (x + w > 74) x = int16_t(74 - w);
-    if (y + h > 16) y = int16_t(16 - h);
-    if (g.depth < kDepthMax) {
-        g.defaults[g.depth] = {int16_t(x + 3), int16_t(y + 2)};
-        ++g.depth;
-    }
-    rect.x = x;
-    rect.y = y;
-    rect.w = w;
+    WinNesting& nesting = player_state(m).win;
+    const int h = rect.h;
+    const int w =
+        std::max<int>({rect.w, con_visible_length(title), con_visible_length(footer) + 2});
+    const WinNesting::Position at = win_nest(nesting, kPlacement, rect.x, rect.y, w, h);
+    const int x = at.x, y = at.y;
+    rect.x = int16_t(x);
+    rect.y = int16_t(y);
+    rect.w = int16_t(w);
 
     int x2 = x + w + 5, y2 = y + h + 7;
     if (!win_area_open(m, uint16_t(x), uint16_t(y), uint16_t(w + 6), uint16_t(h + 8), kDoubleFrame,
                        frame_attr, kBodyAttr)) {
-        ++g.unsaved;
+        ++nesting.unsaved;
         con_fill_rect(m, x, y, x2, y2, kBodyAttr);
         con_frame(m, x, y, x2, y2, kDoubleFrame - 1, frame_attr);
         err_win_low_memory(m);
     }
     if (!win_area_open(m, 0, 24, 80, 1, WIN_AREA_SAVE_ONLY, 0, 0)) {
         err_win_low_memory(m);
-        ++g.unsaved;
+        ++nesting.unsaved;
     }
 
     con_write_escaped(m, x + 3, y + 1, title);
@@ -129,13 +105,8 @@ void win_open_text(pc::Machine& m, win_rect& rect, int16_t x, int16_t y, const C
 }
 
 void win_close(pc::Machine& m, win_rect&) {
-    for (int i = 0; i < 2; ++i) {
-        if (g.unsaved > 0)
-            --g.unsaved;
-        else
-            win_area_close(m);
-    }
-    if (g.depth > 1) --g.depth;
+    // The window and the bottom row.
+    win_unnest(m, player_state(m).win, 2);
 }
 
 } // namespace player

@@ -21,8 +21,6 @@ struct win_rect {
     int16_t h = 0;
 };
 
-// Also empties the screen-area stack: a program starts with none saved.
-void win_init();
 // Widens the body to its captions, places the window (writing x, y and w
 // back), saves the screen under it and the bottom row, and draws it; the
 // cursor is left at the end of the footer's row.
@@ -35,6 +33,6 @@ void win_open_text(pc::Machine& m, win_rect& rect, int16_t x, int16_t y, const C
 // Removes the most recent window; rect is not looked at.
 void win_close(pc::Machine& m, win_rect& rect);
 
-int win_depth();
+int win_depth(pc::Machine& m);
 
 } // namespace player

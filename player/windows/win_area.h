@@ -1,6 +1,7 @@
 #pragma once
 #include "pc/machine.h"
 
+#include <array>
 #include <cstdint>
 
 namespace player {
@@ -22,9 +23,38 @@ bool win_area_open(pc::Machine& m, uint16_t x, uint16_t y, uint16_t w, uint16_t 
 // when the stack is empty.
 bool win_area_close(pc::Machine& m);
 
-// The stack is empty when a program starts: forget areas a run before this
-// one left behind.
-void win_area_reset();
-bool win_area_empty();
+// The stack's top; it starts empty with each run.
+struct WinAreaState {
+    pc::FarPtr head{};
+};
+
+bool win_area_empty(pc::Machine& m);
+
+// Windows opened from one another, up to ten deep: each nested one opens by
+// default 3 columns right of and 2 rows below the one it was opened from.
+// `unsaved` counts the areas drawn over without a save (no memory was left),
+// which closing then skips.
+struct WinNesting {
+    static constexpr int kDepthMax = 10;
+    struct Position {
+        int x = -1, y = -1;
+    };
+    int depth = 1;
+    int unsaved = 0;
+    std::array<Position, kDepthMax> defaults{};
+};
+
+// Where a kind of window goes when its caller names no position: centred
+// round (centre_x, centre_y), and pushed back left and up so that x + w and
+// y + h stay within right and bottom.
+struct WinPlacement {
+    int centre_x, centre_y, right, bottom;
+};
+
+// The position of a window of w x h at (x, y), a negative coordinate taking
+// the default of this depth; the window becomes the newest of `n`.
+WinNesting::Position win_nest(WinNesting& n, const WinPlacement& place, int x, int y, int w, int h);
+// Closes the newest of `n`'s windows, `areas` saved screen areas of it.
+void win_unnest(pc::Machine& m, WinNesting& n, int areas);
 
 } // namespace player

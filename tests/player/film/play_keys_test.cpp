@@ -36,24 +36,28 @@ int with_console(const std::function<void(pc::Machine&)>& body) {
     pc::MachineConfig cfg;
     cfg.start_ticks = 0;
     pc::Machine m(host, cfg);
-    return m.run([&](pc::Machine& m) {
-        player::con_init(m);
-        play_state() = PlayState{};
-        body(m);
-    });
+    return m.run(body);
 }
 
 Outcome press(State from, uint16_t key) {
     Outcome out{kWaiting, {}, false};
     const int code = with_console([&](pc::Machine& m) {
-        play_state().direction = from.direction;
-        play_state().speed_step = from.speed;
+        // The state as the keys left it, also when the wait for one is
+        // given up.
+        struct Keep {
+            pc::Machine& m;
+            Outcome& out;
+            ~Keep() {
+                out.state = {play_state(m).direction, play_state(m).speed_step};
+                out.key_seen = play_state(m).key_seen;
+            }
+        } keep{m, out};
+        play_state(m).direction = from.direction;
+        play_state(m).speed_step = from.speed;
         if (key) m.keyboard.push(key);
         out.result = player::play_keys(m);
     });
     EXPECT_EQ(code, out.result == kWaiting ? host::HeadlessHost::kTimeoutCode : 0);
-    out.state = {play_state().direction, play_state().speed_step};
-    out.key_seen = play_state().key_seen;
     return out;
 }
 
@@ -115,19 +119,19 @@ TEST(PlayKeys, PlusFourTimesReachesTheTopSpeed) {
         for (int i = 1; i <= 5; i++) {
             m.keyboard.push(pc::keys::for_char('+'));
             EXPECT_EQ(player::play_keys(m), 1);
-            EXPECT_EQ(play_state().speed_step, std::min(i, 4));
-            EXPECT_EQ(play_state().direction, 1);
+            EXPECT_EQ(play_state(m).speed_step, std::min(i, 4));
+            EXPECT_EQ(play_state(m).direction, 1);
         }
     });
 }
 
 TEST(PlayKeys, PausedKeysWithoutMeaningAreTakenAndIgnored) {
     with_console([](pc::Machine& m) {
-        play_state().direction = 0;
+        play_state(m).direction = 0;
         for (char c : std::string("xq1")) m.keyboard.push(pc::keys::for_char(uint8_t(c)));
         m.keyboard.push(pc::keys::for_char('-'));
         EXPECT_EQ(player::play_keys(m), 1);
-        EXPECT_EQ(play_state().direction, -1);
+        EXPECT_EQ(play_state(m).direction, -1);
         EXPECT_TRUE(m.keyboard.empty());
     });
 }

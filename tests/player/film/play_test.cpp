@@ -240,12 +240,12 @@ TEST(Play, DemoFilmPlayedBackwardShowsEachPictureOfItsWayForward) {
     std::vector<Picture> forward, backward;
     Picture start, end;
     film_test::Program p(film(text), [&](pc::Machine& m) {
-        player::PlayState& s = player::play_state();
+        player::PlayState& s = player::play_state(m);
         player::con_clear(m);
         player::con_cursor_shape(m, player::PLAY_START_SHAPE);
         player::con_goto(m, 0, 0);
         start = picture(m);
-        ASSERT_EQ(player::film_open(m, player::play_reader(), player::PLAY_HALF_SIZE,
+        ASSERT_EQ(player::film_open(m, player::play_reader(m), player::PLAY_HALF_SIZE,
                                     film_test::kFilmName),
                   0);
         s = player::PlayState{};

@@ -21,7 +21,6 @@ struct RenderRig {
     const pc::FarPtr text{0x2000, 0};
 
     explicit RenderRig(bool mono = false) : m(host, cfg(mono)) {
-        player::con_init(m);
         player::cell_fill(m, 0, 0, 2000, '.', 0x01);
     }
     static pc::MachineConfig cfg(bool mono) {

@@ -13,9 +13,7 @@ using namespace player;
 
 struct Con : Rig {
     explicit Con(bool mono = false, std::vector<host::ScriptKey> keys = {})
-        : Rig(config(mono), std::move(keys)) {
-        con_init(m);
-    }
+        : Rig(config(mono), std::move(keys)) {}
 };
 
 TEST(Console, AttributesOnColourStayAndOnMonochromeBecomeWhite) {
@@ -31,9 +29,9 @@ TEST(Console, AttributesOnColourStayAndOnMonochromeBecomeWhite) {
                    {0x00, 0x00},
                    {0x94, 0xF7}}) {
         Con colour;
-        EXPECT_EQ(con_attr(c.in), c.in);
+        EXPECT_EQ(con_attr(colour.m, c.in), c.in);
         Con mono(true);
-        EXPECT_EQ(con_attr(c.in), c.mono) << std::hex << int(c.in);
+        EXPECT_EQ(con_attr(mono.m, c.in), c.mono) << std::hex << int(c.in);
     }
 }
 
@@ -246,7 +244,6 @@ TEST(Console, PeekKeepsTheKeyAndPollWithoutKeysIsZero) {
 
 TEST(Console, ClockIsZeroWithoutRegistrationAndCountsTicksWith) {
     Con r;
-    task_init();
     EXPECT_EQ(clock_ms(r.m), 0u);
     ASSERT_EQ(task_register(r.m), 0);
     EXPECT_EQ(clock_ms(r.m), 0u);

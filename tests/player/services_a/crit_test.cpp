@@ -9,7 +9,6 @@ using namespace player;
 
 TEST(CriticalErrors, FailTheCallWithNineteenPlusTheErrorNumber) {
     Rig r;
-    crit_init();
     EXPECT_EQ(r.m.files.open("A:\\DEMO.VSF", 0).value, pc::doserr::kFailOnInt24)
         << "DOS's own answer without the handler";
     crit_install(r.m);
@@ -30,17 +29,16 @@ TEST(CriticalErrors, FailTheCallWithNineteenPlusTheErrorNumber) {
 
 TEST(CriticalErrors, InstallTwiceKeepsTheFirstVector) {
     Rig r;
-    crit_init();
     pc::FarPtr dos_handler = r.m.vectors.get(0x24);
     crit_install(r.m);
     pc::FarPtr ours = r.m.vectors.get(0x24);
     EXPECT_NE(ours, dos_handler);
     crit_install(r.m);
     EXPECT_EQ(r.m.vectors.get(0x24), ours);
-    EXPECT_TRUE(crit_installed());
+    EXPECT_TRUE(crit_installed(r.m));
     crit_remove(r.m);
     EXPECT_EQ(r.m.vectors.get(0x24), dos_handler);
-    EXPECT_FALSE(crit_installed());
+    EXPECT_FALSE(crit_installed(r.m));
     EXPECT_FALSE(r.m.vectors.has_handler(ours));
     crit_remove(r.m);
     EXPECT_EQ(r.m.vectors.get(0x24), dos_handler);

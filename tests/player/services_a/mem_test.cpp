@@ -18,7 +18,6 @@ TEST(MemoryBlocks, SizesRoundUpToParagraphs) {
     };
     for (Case c : {Case{16, 1}, {17, 2}, {1, 1}, {32, 2}, {65535, 4096}, {0, 4096}}) {
         Rig r;
-        mem_init();
         pc::FarPtr block{0x1234, 0x55};
         ASSERT_EQ(mem_alloc(r.m, c.size, block), 0) << c.size;
         EXPECT_EQ(block.off, 0);
@@ -33,17 +32,16 @@ TEST(MemoryBlocks, ExhaustionLeavesTheSegmentAndRecordsTheCode) {
     pc::MachineConfig cfg = Rig::config();
     cfg.memory_kb = 32;
     Rig r(cfg);
-    mem_init();
-    EXPECT_EQ(mem_last_error(), 0);
+    EXPECT_EQ(mem_last_error(r.m), 0);
     pc::FarPtr block{0x1234, 0x55};
     EXPECT_EQ(mem_alloc(r.m, 0, block), -1);
     EXPECT_EQ(block.seg, 0x1234);
     EXPECT_EQ(block.off, 0);
-    EXPECT_EQ(mem_last_error(), 8);
+    EXPECT_EQ(mem_last_error(r.m), 8);
 
     pc::FarPtr small;
     ASSERT_EQ(mem_alloc(r.m, 100, small), 0);
-    EXPECT_EQ(mem_last_error(), 8) << "only a failure writes the code";
+    EXPECT_EQ(mem_last_error(r.m), 8) << "only a failure writes the code";
 }
 
 } // namespace

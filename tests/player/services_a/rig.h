@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ class RecordingHost : public host::HeadlessHost {
   public:
     using HeadlessHost::HeadlessHost;
     std::vector<std::vector<uint8_t>> screens;
+    // Also called each time the program waits, with the machine.
+    std::function<void(pc::Machine&)> at_wait;
 
     void present(pc::Machine& m) override {
         machine_ = &m;
@@ -22,6 +25,7 @@ class RecordingHost : public host::HeadlessHost {
             auto cells = machine_->video.text_cells();
             screens.emplace_back(cells.begin(), cells.end());
         }
+        if (machine_ && at_wait) at_wait(*machine_);
         HeadlessHost::wait(deadline_us, keys_waiting);
     }
     // Row y of a kept screen, its characters.

@@ -17,7 +17,6 @@ struct Kernel : Rig {
     pc::FarPtr out; // words the kernel writes back
 
     Kernel() {
-        task_init();
         out = {m.dos.allocate(1).value, 0};
         free_before = m.dos_memory.largest_free();
     }
@@ -26,8 +25,9 @@ struct Kernel : Rig {
         auto now = m.vectors.snapshot();
         return now[0x1C] == before[0x1C] && now[0x6F] == before[0x6F] && now[0x24] == before[0x24];
     }
-    uint32_t clock() { return m.mem.read32(task_info_area(m, task_player()) + 4); }
-    uint64_t ticks_of_sleep(uint32_t ms, TaskClient& c = task_player()) {
+    uint32_t clock() { return m.mem.read32(task_info_area(m, task_player(m)) + 4); }
+    uint64_t ticks_of_sleep(uint32_t ms, TaskClient* client = nullptr) {
+        TaskClient& c = client ? *client : task_player(m);
         uint64_t t0 = m.ticks();
         task_sleep(m, c, ms);
         return m.ticks() - t0;
@@ -64,7 +64,7 @@ TEST(TaskKernel, WithoutRegistrationNothingWaits) {
     Kernel k;
     EXPECT_EQ(k.ticks_of_sleep(1000), 0u);
     EXPECT_EQ(task_unregister(k.m), 0);
-    EXPECT_TRUE(task_info_area(k.m, task_player()).is_null());
+    EXPECT_TRUE(task_info_area(k.m, task_player(k.m)).is_null());
     EXPECT_FALSE(task_kernel_resident(k.m));
 }
 
@@ -79,7 +79,7 @@ TEST(TaskKernel, InstalledOnFirstRegistrationAndRemovedByTheLast) {
     EXPECT_TRUE(k.m.vectors.has_handler(k.before[0x1C])) << "BIOS tick handler kept";
 
     ASSERT_EQ(task_register(k.m), 0);
-    EXPECT_EQ(task_player().count, 2);
+    EXPECT_EQ(task_player(k.m).count, 2);
     EXPECT_EQ(task_unregister(k.m), TASK_ERR_STILL_REGISTERED);
     EXPECT_TRUE(task_kernel_resident(k.m));
     EXPECT_EQ(k.ticks_of_sleep(55), 2u) << "the clock still runs";
@@ -106,7 +106,7 @@ TEST(TaskKernel, ClockStartsAtZeroWithEachFirstRegistration) {
     ASSERT_EQ(task_register(k.m), 0);
     k.ticks_of_sleep(200);
     EXPECT_EQ(k.clock(), 4u * 55);
-    pc::FarPtr info = task_info_area(k.m, task_player());
+    pc::FarPtr info = task_info_area(k.m, task_player(k.m));
     EXPECT_EQ(info.off, 0);
     EXPECT_EQ(k.m.mem.read32(info), 0u);
     task_unregister(k.m);
@@ -125,7 +125,7 @@ TEST(TaskKernel, FunctionTableAnswers) {
     k.m.mem.write16(k.out, 0xAAAA);
     k.m.mem.write16(k.out + 2, 0xAAAA);
     task_call(k.m, TASK_FN_INFO, {k.out.seg, k.out.off, k.out.seg, uint16_t(k.out.off + 2)});
-    EXPECT_EQ(k.m.mem.read16(k.out), task_info_area(k.m, task_player()).seg);
+    EXPECT_EQ(k.m.mem.read16(k.out), task_info_area(k.m, task_player(k.m)).seg);
     EXPECT_EQ(k.m.mem.read16(k.out + 2), 0);
 
     EXPECT_EQ(task_call(k.m, TASK_FN_ONLY_CLIENT, {k.out.seg, k.out.off}), 0);
@@ -154,8 +154,8 @@ TEST(TaskKernel, ASecondProgramSharesTheResidentKernel) {
     ASSERT_EQ(task_register(k.m, other), 0);
     EXPECT_FALSE(other.installed);
     EXPECT_EQ(k.m.vectors.get(TASK_INT), entry);
-    EXPECT_EQ(task_info_area(k.m, other), task_info_area(k.m, task_player()));
-    EXPECT_EQ(k.ticks_of_sleep(110, other), 3u);
+    EXPECT_EQ(task_info_area(k.m, other), task_info_area(k.m, task_player(k.m)));
+    EXPECT_EQ(k.ticks_of_sleep(110, &other), 3u);
 
     EXPECT_EQ(task_unregister(k.m, other), 0);
     EXPECT_EQ(k.m.vectors.get(TASK_INT), entry);
@@ -171,7 +171,7 @@ TEST(TaskKernel, AKernelWhoseProgramLeftStaysUntilTheLastClient) {
     ASSERT_EQ(task_register(k.m, other), 0);
     EXPECT_EQ(task_unregister(k.m), 0);
     EXPECT_TRUE(task_kernel_resident(k.m));
-    EXPECT_EQ(k.ticks_of_sleep(55, other), 2u);
+    EXPECT_EQ(k.ticks_of_sleep(55, &other), 2u);
     EXPECT_EQ(task_unregister(k.m, other), 0);
     EXPECT_TRUE(k.vectors_as_before());
     EXPECT_EQ(k.m.dos_memory.largest_free(), k.free_before);

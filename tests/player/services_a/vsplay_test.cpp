@@ -151,9 +151,10 @@ TEST_F(Vsplay, TheSpeedOptionGivesTheStartingSpeedStep) {
         std::vector<std::string> words = {"DEMO"};
         if (!c.option.empty()) words.push_back(c.option);
         Rig r(args(words), typed({pc::keys::for_char('a')}));
-        play_state().speed_step = 99;
+        int16_t seen = 99;
+        r.host.at_wait = [&](pc::Machine& m) { seen = play_state(m).speed_step; };
         EXPECT_EQ(run(r), 1) << "DEMO.VSF is not there";
-        EXPECT_EQ(play_state().speed_step, c.step) << c.option;
+        EXPECT_EQ(seen, c.step) << c.option;
     }
 }
 

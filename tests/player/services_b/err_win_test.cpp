@@ -16,14 +16,15 @@ CountedString info(std::string_view s) {
     return CountedString(player::FILE_INFO_MAX, s);
 }
 
-std::string message(uint16_t code, std::string_view info_text,
-                    uint16_t offered = player::CHOICE_ABORT_EXIT) {
-    return player::err_win_message(code, CountedString(255, info_text), offered).str();
-}
-
 class ErrWinMessage : public ::testing::Test {
   protected:
-    void SetUp() override { player::err_win_init(player::ERR_WIN_GERMAN); }
+    host::HeadlessHost host;
+    pc::Machine machine{host, PlayerRig::config()};
+
+    std::string message(uint16_t code, std::string_view info_text,
+                        uint16_t offered = player::CHOICE_ABORT_EXIT) {
+        return player::err_win_message(machine, code, CountedString(255, info_text), offered).str();
+    }
 };
 
 TEST_F(ErrWinMessage, CatalogueTextsWithPrefixAndActionLine) {
@@ -80,7 +81,7 @@ TEST_F(ErrWinMessage, FallbackForACodeWithoutText) {
 }
 
 TEST_F(ErrWinMessage, English) {
-    player::err_win_init(1);
+    player::err_win_init(machine, 1);
     EXPECT_EQ(message(2, "C:/DEMO.VSF", player::CHOICE_CONFIRM | player::CHOICE_RETRY),
               "\x01"
               "0CError: File C:DEMO.VSF not found``"
@@ -146,8 +147,8 @@ TEST_F(ErrWinMessage, Placeholders) {
 }
 
 TEST_F(ErrWinMessage, StopsAt255Characters) {
-    CountedString msg = player::err_win_message(13, CountedString(255, std::string(250, 'x')),
-                                                player::CHOICE_ABORT_EXIT);
+    CountedString msg = player::err_win_message(
+        machine, 13, CountedString(255, std::string(250, 'x')), player::CHOICE_ABORT_EXIT);
     EXPECT_EQ(msg.size(), 255u);
 }
 
@@ -245,7 +246,7 @@ TEST(ErrWinShow, AnswersTheOfferedChoices) {
         PlayerRig rig(c.keys);
         uint16_t chosen = 0;
         int code = rig.run([&](pc::Machine& m) {
-            player::err_win_init(c.language);
+            player::err_win_init(m, c.language);
             chosen = player::err_win_show(m, 21, info("A:/"),
                                           player::CHOICE_CONFIRM | player::CHOICE_RETRY);
         });
@@ -320,10 +321,10 @@ TEST(ErrWinShow, ElevenNestedWindowsCascade) {
     rig.run([&](pc::Machine& m) {
         fill_pattern(m);
         before = screen_of(m);
-        player::key_set_idle_hook(open_nested);
+        player::key_set_idle_hook(m, open_nested);
         ++g_levels;
         player::err_win_show(m, 123, info(""), player::CHOICE_CONFIRM);
-        player::key_set_idle_hook(nullptr);
+        player::key_set_idle_hook(m, nullptr);
     });
     // 28 cells wide and 7 rows high: from (23, 10) on by 3 columns and 2 rows
     // until the right edge (column 45) and the bottom (row 16) stop them; the

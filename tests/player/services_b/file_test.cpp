@@ -65,8 +65,8 @@ TEST_F(FileLayer, PathsOf64CharactersFailBeforeDos) {
         player::file_close(m, h);
 
         EXPECT_EQ(player::file_open(m, path(name + std::string(64 - name.size(), ' ')), 0), -1);
-        EXPECT_EQ(player::file_last_error(), 123);
-        EXPECT_EQ(player::file_info(), "C:/X.VSF");
+        EXPECT_EQ(player::file_last_error(m), 123);
+        EXPECT_EQ(player::file_info(m), "C:/X.VSF");
     });
 }
 
@@ -87,10 +87,10 @@ TEST_F(FileLayer, DriveChecks) {
     for (const auto& c : cases) {
         PlayerRig rig("", config(c.floppies));
         rig.run([&](pc::Machine& m) {
-            EXPECT_EQ(player::file_floppies(), c.floppies);
+            EXPECT_EQ(player::file_floppies(m), c.floppies);
             EXPECT_EQ(player::file_open(m, path(c.path), 0), -1) << c.path;
-            EXPECT_EQ(player::file_last_error(), c.code) << c.path;
-            EXPECT_EQ(player::file_info(), c.info) << c.path;
+            EXPECT_EQ(player::file_last_error(m), c.code) << c.path;
+            EXPECT_EQ(player::file_info(m), c.info) << c.path;
         });
     }
 }
@@ -98,8 +98,7 @@ TEST_F(FileLayer, DriveChecks) {
 TEST_F(FileLayer, FloppyCountFromTheEquipmentWord) {
     for (int n : {0, 1, 2, 3, 4}) {
         PlayerRig rig("", config(n));
-        player::file_init(rig.m);
-        EXPECT_EQ(player::file_floppies(), n);
+        EXPECT_EQ(player::file_floppies(rig.m), n);
     }
 }
 
@@ -123,8 +122,8 @@ TEST_F(FileLayer, InfoStringOfAFailedOpen) {
         rig.run([&](pc::Machine& m) {
             if (c.info[0] == 'D') m.dos.set_current_disk(3);
             EXPECT_EQ(player::file_open(m, path(c.path), 0), -1) << c.path;
-            EXPECT_EQ(player::file_last_error(), c.code) << c.path;
-            EXPECT_EQ(player::file_info(), c.info) << c.path;
+            EXPECT_EQ(player::file_last_error(m), c.code) << c.path;
+            EXPECT_EQ(player::file_info(m), c.info) << c.path;
         });
     }
 }
@@ -134,18 +133,18 @@ TEST_F(FileLayer, FailuresOfHandleCallsLeaveNoInfo) {
     rig.run([&](pc::Machine& m) {
         player::file_open(m, path("DEMO.VSF"), 0);
         EXPECT_EQ(player::file_close(m, 99), -1);
-        EXPECT_EQ(player::file_last_error(), 6);
-        EXPECT_TRUE(player::file_info().empty());
+        EXPECT_EQ(player::file_last_error(m), 6);
+        EXPECT_TRUE(player::file_info(m).empty());
         EXPECT_EQ(player::file_read(m, 99, {0x2000, 0}, 1), -1);
         EXPECT_EQ(player::file_seek(m, 99, 0), -1);
-        EXPECT_EQ(player::file_last_error(), 6);
+        EXPECT_EQ(player::file_last_error(m), 6);
 
         // Success changes neither.
         player::file_open(m, path("NIX"), 0);
         int16_t h = player::file_open(m, path("c:\\filme\\demo.vsf"), 0);
         EXPECT_GE(h, 0);
-        EXPECT_EQ(player::file_last_error(), 2);
-        EXPECT_EQ(player::file_info(), "C:/NIX.");
+        EXPECT_EQ(player::file_last_error(m), 2);
+        EXPECT_EQ(player::file_info(m), "C:/NIX.");
         player::file_close(m, h);
     });
 }
@@ -154,9 +153,9 @@ TEST_F(FileLayer, ResultCodes) {
     PlayerRig rig("", config());
     rig.run([&](pc::Machine& m) {
         int16_t r = player::file_open(m, path("DEMO.VSF"), 0);
-        EXPECT_EQ(player::file_result_code(r), 2);
-        EXPECT_EQ(player::file_result_code(0), 0);
-        EXPECT_EQ(player::file_result_code(7), 2);
+        EXPECT_EQ(player::file_result_code(m, r), 2);
+        EXPECT_EQ(player::file_result_code(m, 0), 0);
+        EXPECT_EQ(player::file_result_code(m, 7), 2);
     });
 }
 

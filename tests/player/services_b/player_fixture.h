@@ -138,12 +138,7 @@ class ScreenTest : public ::testing::Test {
     Screen before;
 
     void SetUp() override {
-        player::mem_init();
-        player::task_init();
         player::task_register(m);
-        player::con_init(m);
-        player::win_init();
-        player::err_win_init(player::ERR_WIN_GERMAN);
         fill_pattern(m);
         before = screen_of(m);
     }

@@ -102,7 +102,7 @@ TEST_F(WinArea, LastInFirstOut) {
     EXPECT_EQ(back.cursor_y, 10);
     EXPECT_TRUE(win_area_close(m));
     expect_restored();
-    EXPECT_TRUE(player::win_area_empty());
+    EXPECT_TRUE(player::win_area_empty(m));
 }
 
 TEST_F(WinArea, WholeScreen) {
@@ -116,7 +116,7 @@ TEST_F(WinArea, NothingToDo) {
     EXPECT_FALSE(win_area_close(m));
     EXPECT_FALSE(win_area_open(m, 10, 10, 0, 5, 2, 0x40, 0x07));
     EXPECT_FALSE(win_area_open(m, 10, 10, 5, 0, 0, 0x40, 0x07));
-    EXPECT_TRUE(player::win_area_empty());
+    EXPECT_TRUE(player::win_area_empty(m));
     EXPECT_FALSE(win_area_close(m));
     expect_restored();
 }
@@ -124,8 +124,8 @@ TEST_F(WinArea, NothingToDo) {
 TEST_F(WinArea, OutOfMemoryDrawsNothing) {
     use_up_memory(m);
     EXPECT_FALSE(win_area_open(m, 10, 10, 5, 5, 2, 0x40, 0x07));
-    EXPECT_EQ(player::mem_last_error(), 8);
-    EXPECT_TRUE(player::win_area_empty());
+    EXPECT_EQ(player::mem_last_error(m), 8);
+    EXPECT_TRUE(player::win_area_empty(m));
     expect_restored();
 }
 

@@ -64,7 +64,7 @@ TEST_F(Win, WorkedExample) {
     player::win_close(m, nested);
     player::win_close(m, r);
     expect_restored();
-    EXPECT_TRUE(player::win_area_empty());
+    EXPECT_TRUE(player::win_area_empty(m));
 }
 
 TEST_F(Win, WideningAndPlacement) {
@@ -113,9 +113,9 @@ TEST_F(Win, TenDeepAndAnEleventh) {
         EXPECT_EQ(open_windows[size_t(i)].x, xs[i]) << i + 1;
         EXPECT_EQ(open_windows[size_t(i)].y, ys[i]) << i + 1;
     }
-    EXPECT_EQ(player::win_depth(), 10);
+    EXPECT_EQ(player::win_depth(m), 10);
     for (int i = 10; i >= 0; --i) player::win_close(m, open_windows[size_t(i)]);
-    EXPECT_EQ(player::win_depth(), 1);
+    EXPECT_EQ(player::win_depth(m), 1);
     expect_restored();
 }
 
@@ -202,7 +202,7 @@ TEST_F(Win, UnsavedWindowStaysOnClose) {
     Screen after = screen_of(m);
     for (int y = 5; y < 15; ++y) EXPECT_EQ(after.text(10, y, 36), shown.text(10, y, 36)) << y;
     EXPECT_EQ(after.text(0, 24, 80), before.text(0, 24, 80));
-    EXPECT_TRUE(player::win_area_empty());
+    EXPECT_TRUE(player::win_area_empty(m));
 
     // The count is spent: the next window is saved and restored as usual.
     before = screen_of(m);
@@ -218,7 +218,7 @@ TEST_F(Win, NoMemoryAtAll) {
     Screen s = screen_of(m);
     EXPECT_EQ(s.at(r.x, r.y).ch, 0xC9);
     EXPECT_EQ(s.text(62, 0, 18), " Speichermangel ! ");
-    EXPECT_EQ(player::win_depth(), 1);
+    EXPECT_EQ(player::win_depth(m), 1);
     // Two beeps, one for each save that failed.
     EXPECT_EQ(host.beeps().size(), 2u);
 }
