@@ -1,11 +1,17 @@
 #include "apps/pcrun/options.h"
 #include "apps/pcrun/programs.h"
 #include "host/headless/headless_host.h"
+#include "project_version.h"
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        project::print_version("pcrun");
+        return 0;
+    }
     auto parsed = pcrun::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok) {
         std::fprintf(stderr, "pcrun: %s\nTry 'pcrun --help'.\n", parsed.error.c_str());

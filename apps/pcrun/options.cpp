@@ -31,6 +31,7 @@ const char kUsage[] =
     "  --memory KB          conventional memory for the program (default 640)\n"
     "  --time HH:MM:SS[.cc] time of day at start (default 00:00:00)\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
     "Without --timeout a program that waits for keys the list does not give\n"
     "waits forever. Exit status 2: bad command line; 124: timeout; 125: a\n"

@@ -7,6 +7,8 @@
 #include "tools/pcx/pcx_convert.h"
 #include "tools/pcx/show_check.h"
 
+#include "project_version.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,7 @@ constexpr const char* kUsage =
     "usage: pcxmake demo DIR\n"
     "       pcxmake check SHOW.TXT\n"
     "       pcxmake convert IN.png OUT.pcx [--vga256|--vga16|--ega16]\n"
+    "       pcxmake --help | --version\n"
     "\n"
     "demo     writes the demo show's PCX pictures and its show file into DIR.\n"
     "check    reads a show file as diaschau does (names taken from the current\n"
@@ -85,6 +88,10 @@ int main(int argc, char** argv) {
     std::string_view cmd = argc > 1 ? argv[1] : "";
     if (cmd == "--help" || cmd == "-h") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (cmd == "--version" && argc == 2) {
+        project::print_version("pcxmake");
         return 0;
     }
     if (cmd == "demo" && argc == 3) return demo(argv[2]);

@@ -2,6 +2,8 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
+#include "project_version.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +17,8 @@ const char kUsage[] =
     "usage: vsf check FILM         framing and record types, both ways\n"
     "       vsf dump FILM          the film as text, one record a line\n"
     "       vsf make TEXT FILM     a film from text (TEXT - reads standard input)\n"
-    "       vsf --help             this, and the text format\n";
+    "       vsf --help             this, and the text format\n"
+    "       vsf --version          the version\n";
 
 const char kFormat[] =
     "\n"
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
         std::fputs(kUsage, stdout);
         std::fputs(kFormat, stdout);
+        return 0;
+    }
+    if (argc == 2 && cmd == "--version") {
+        project::print_version("vsf");
         return 0;
     }
     if ((cmd == "check" || cmd == "dump") && argc == 3) {
