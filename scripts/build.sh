@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds one tree: build.sh DIR [cmake options...]
+# Configures and builds one tree: build.sh DIR [cmake options...] [--target T...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
 shift
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+options=()
+targets=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then
+        shift
+        targets=(--target "$@")
+        break
+    fi
+    options+=("$1")
+    shift
+done
+cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

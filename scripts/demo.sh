@@ -2,7 +2,7 @@
 # Builds the programs and runs the demo presentation in this terminal.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" build demo
 "$top/scripts/build.sh" "$top/build"
 export PATH="$top/build/bin:$PATH"
 mkdir -p "$top/build/demo"

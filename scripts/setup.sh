@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, the demo and the tests need.
-# Does nothing when all of them are there.
+# Installs the Debian packages that one or more uses need, and nothing else:
+#   setup.sh [build] [demo] [test]      (no word: build)
+# build: compiler, CMake and the programs' libraries; demo: what the demo
+# needs in a real terminal; test: the test libraries and tools, the
+# end-to-end drivers and the package checks. Does nothing when all are there.
 set -euo pipefail
 
-packages=(
+build=(
     build-essential cmake pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-image-dev libpng-dev
-    unifont
+    libsdl2-dev libpng-dev
+    unifont scdoc
+)
+demo=(
+    xfonts-base
+)
+test=(
+    libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
     tmux xvfb xauth xdotool x11-utils imagemagick
     python3 python3-pil
+    man-db groff mandoc lintian dpkg-dev
 )
+
+[ $# -gt 0 ] || set -- build
+packages=()
+for use in "$@"; do
+    case $use in
+        build) packages+=("${build[@]}") ;;
+        demo) packages+=("${demo[@]}") ;;
+        test) packages+=("${test[@]}") ;;
+        *) echo "usage: setup.sh [build] [demo] [test]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

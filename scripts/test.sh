@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built for use, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the PC's and the
+# player's unit tests under ThreadSanitizer. Then checks the install tree
+# and the Debian package (scripts/check_install.sh); INSTALL_PACKAGE=yes
+# (CI's throwaway machine) also installs the package with dpkg -i.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" build test
 jobs=$(nproc)
 
 "$top/scripts/build.sh" "$top/build"
@@ -12,3 +15,13 @@ jobs=$(nproc)
 "$top/scripts/build.sh" "$top/build-asan" -DSANITIZE=ON
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" --timeout 600)
+
+"$top/scripts/build.sh" "$top/build-tsan" -DSANITIZE_THREAD=ON --target tests_pc tests_player
+(cd "$top/build-tsan" && TSAN_OPTIONS=halt_on_error=1 \
+    ctest --output-on-failure -j"$jobs" --timeout 600 -L '^(pc|player)$')
+
+if [ "${INSTALL_PACKAGE:-no}" = yes ]; then
+    "$top/scripts/check_install.sh" "$top/build" --install-package
+else
+    "$top/scripts/check_install.sh" "$top/build"
+fi
