@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" build demo
-"$top/scripts/build.sh" "$top/build"
+"$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=OFF
 export PATH="$top/build/bin:$PATH"
 mkdir -p "$top/build/demo"
 cd "$top/build/demo"

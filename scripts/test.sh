@@ -9,10 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" build test
 jobs=$(nproc)
 
-"$top/scripts/build.sh" "$top/build"
+"$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
-"$top/scripts/build.sh" "$top/build-asan" -DSANITIZE=ON
+"$top/scripts/build.sh" "$top/build-asan" -DBUILD_TESTING=ON -DSANITIZE=ON
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" --timeout 600)
 
