@@ -7,7 +7,8 @@
 
 namespace apps {
 
-std::optional<int> answer_info_option(const char* program, int argc, char** argv, const char* help) {
+std::optional<int> answer_info_option(const char* program, int argc, char** argv,
+                                      const char* help) {
     if (argc != 2) return std::nullopt;
     if (std::strcmp(argv[1], "--help") == 0) {
         std::fputs(help, stdout);

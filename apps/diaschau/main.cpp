@@ -11,23 +11,22 @@
 
 namespace {
 
-const char kHelp[] =
-    "Aufruf: diaschau SHOW-DATEI\n"
-    "Zeigt die PCX-Bilder einer SHOW-Datei nacheinander im Vollbild, in einem\n"
-    "Fenster (VGA 320x200x256, VGA 640x480x16, EGA 640x350x16).\n"
-    "\n"
-    "Die SHOW-Datei nennt je Zeile ein Bild und seine Zeit in Sekunden\n"
-    "(TITEL.PCX 4); ohne Zeit 10, 0 bis zu einem Tastendruck. Die Namen gelten\n"
-    "vom aktuellen Ordner aus.\n"
-    "\n"
-    "Tasten: Leertaste hält an, Pfeil links zurück, Pfeil rechts weiter, Pos1\n"
-    "zum ersten, Ende zum letzten Bild, Esc oder F10 beendet; Alt+Enter oder\n"
-    "F11 schaltet auf Vollbild.\n"
-    "\n"
-    "Rückgabewert: 0, 1 wenn ein Bild zu groß zum Laden war.\n"
-    "\n"
-    "diaschau --help zeigt diese Hilfe, diaschau --version die Version.\n"
-    "Ausführlich: man diaschau\n";
+const char kHelp[] = "Aufruf: diaschau SHOW-DATEI\n"
+                     "Zeigt die PCX-Bilder einer SHOW-Datei nacheinander im Vollbild, in einem\n"
+                     "Fenster (VGA 320x200x256, VGA 640x480x16, EGA 640x350x16).\n"
+                     "\n"
+                     "Die SHOW-Datei nennt je Zeile ein Bild und seine Zeit in Sekunden\n"
+                     "(TITEL.PCX 4); ohne Zeit 10, 0 bis zu einem Tastendruck. Die Namen gelten\n"
+                     "vom aktuellen Ordner aus.\n"
+                     "\n"
+                     "Tasten: Leertaste hält an, Pfeil links zurück, Pfeil rechts weiter, Pos1\n"
+                     "zum ersten, Ende zum letzten Bild, Esc oder F10 beendet; Alt+Enter oder\n"
+                     "F11 schaltet auf Vollbild.\n"
+                     "\n"
+                     "Rückgabewert: 0, 1 wenn ein Bild zu groß zum Laden war.\n"
+                     "\n"
+                     "diaschau --help zeigt diese Hilfe, diaschau --version die Version.\n"
+                     "Ausführlich: man diaschau\n";
 
 // Exit codes 0 and 1 are the slideshow's own.
 constexpr int kCannotRun = 126;
