@@ -20,7 +20,8 @@ foreach(program ${manual_pages})
             DESTINATION ${completion_destination} RENAME ${program})
 endforeach()
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo/ DESTINATION ${demo_destination} USE_SOURCE_PERMISSIONS)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo/ DESTINATION ${demo_destination} USE_SOURCE_PERMISSIONS
+        PATTERN CMakeLists.txt EXCLUDE)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${demo_destination})
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
