@@ -18,7 +18,7 @@ test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
     tmux xvfb xauth xdotool x11-utils imagemagick
     python3 python3-pil
-    man-db groff mandoc lintian dpkg-dev
+    man-db groff mandoc lintian dpkg-dev file
 )
 
 [ $# -gt 0 ] || set -- build
