@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one or more uses need, and nothing else:
-#   setup.sh [build] [demo] [test]      (no word: build)
+#   setup.sh [build] [demo] [test] [package]      (no word: build)
 # build: compiler, CMake and the programs' libraries; demo: what the demo
-# needs in a real terminal; test: the test libraries and tools, the
-# end-to-end drivers and the package checks. Does nothing when all are there.
+# needs in a real terminal; test: the test libraries and tools and the
+# end-to-end drivers; package: cpack's Debian package and its checks.
+# Does nothing when all are there.
 set -euo pipefail
 
 build=(
@@ -18,7 +19,10 @@ test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
     tmux xvfb xauth xdotool x11-utils imagemagick
     python3 python3-pil
-    man-db groff mandoc lintian dpkg-dev file
+)
+package=(
+    dpkg-dev file
+    man-db groff mandoc lintian
 )
 
 [ $# -gt 0 ] || set -- build
@@ -28,7 +32,8 @@ for use in "$@"; do
         build) packages+=("${build[@]}") ;;
         demo) packages+=("${demo[@]}") ;;
         test) packages+=("${test[@]}") ;;
-        *) echo "usage: setup.sh [build] [demo] [test]" >&2; exit 2 ;;
+        package) packages+=("${package[@]}") ;;
+        *) echo "usage: setup.sh [build] [demo] [test] [package]" >&2; exit 2 ;;
     esac
 done
 

@@ -6,7 +6,7 @@
 # (CI's throwaway machine) also installs the package with dpkg -i.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh" build test
+"$top/scripts/setup.sh" build test package
 jobs=$(nproc)
 
 "$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON
