@@ -131,9 +131,77 @@ bool ACTIVE(const ShowEntry& entry) {
     return name.size() > 3;
 }
 
-void SLIDESHOW(pc::Machine& m, const std::optional<std::string>& CSHOWFILE) {
+namespace {
+
+// The show's entries: names and delays.
+struct ShowList {
     std::vector<std::string> CNAMELIST;
     std::vector<int32_t> NDELAYLIST;
+};
+
+ShowList read_show(pc::Machine& m, const std::string& CSHOWFILE) {
+    ShowList show;
+    for (const std::string& line : SHOWLINES(read_show_text(m, CSHOWFILE))) {
+        ShowEntry entry = SHOWENTRY(line);
+        show.CNAMELIST.push_back(entry.CNAME);
+        show.NDELAYLIST.push_back(entry.NHUNDREDS);
+    }
+    return show;
+}
+
+// The picture, or in text mode why it is not shown and, unless its format
+// is one the show does not know, a key to go on.
+void show_picture(pc::Machine& m, const std::string& name) {
+    int NSTATUS = FASTPCX(m, name);
+    if (const char* text = status_text(NSTATUS)) {
+        TXTMODE(m);
+        SAYLINE(m, text);
+        if (NSTATUS != PCX_UNSUPPORTED) WAITKEY(m, 0);
+    }
+}
+
+// A pause lasts until Space, Esc or F10.
+void pause_show(pc::Machine& m) {
+    int NPAUSEKEY;
+    do {
+        NPAUSEKEY = WAITKEY(m, 0);
+    } while (NPAUSEKEY != KEY_SPACE && NPAUSEKEY != KEY_ESC && NPAUSEKEY != KEY_F10);
+}
+
+// The entry before the one to show after entry i (from 1) of N, on KEY:
+// Home goes to the first, End to the last, Left one back; Space pauses.
+int entry_after_key(pc::Machine& m, int KEY, int i, int N) {
+    if (KEY == KEY_SPACE) {
+        pause_show(m);
+    } else if (KEY == KEY_HOME) {
+        i = 0;
+    } else if (KEY == KEY_END) {
+        i = N - 1;
+    } else if (KEY == KEY_LEFT) {
+        i -= 2;
+    }
+    return std::max(i, 0);
+}
+
+// One pass from the first entry; false when the show is over (Esc, F10, or
+// the last entry shown).
+bool show_pass(pc::Machine& m, const ShowList& show) {
+    const int N = int(show.CNAMELIST.size());
+    for (int i = 1; i <= N; ++i) {
+        const std::string& name = show.CNAMELIST[size_t(i - 1)];
+        if (!ACTIVE({name, 0})) continue;
+        show_picture(m, name);
+        const int KEY = WAITKEY(m, show.NDELAYLIST[size_t(i - 1)]);
+        if (KEY == KEY_ESC || KEY == KEY_F10) return false;
+        i = entry_after_key(m, KEY, i, N);
+        if (i == N) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SLIDESHOW(pc::Machine& m, const std::optional<std::string>& CSHOWFILE) {
     CLEARSCRN(m);
     if (!CSHOWFILE) {
         CLEARSCRN(m);
@@ -144,49 +212,13 @@ void SLIDESHOW(pc::Machine& m, const std::optional<std::string>& CSHOWFILE) {
         SAYLINE(m, "SHOW-Datei nicht gefunden");
         return;
     }
-    for (const std::string& line : SHOWLINES(read_show_text(m, *CSHOWFILE))) {
-        ShowEntry entry = SHOWENTRY(line);
-        CNAMELIST.push_back(entry.CNAME);
-        NDELAYLIST.push_back(entry.NHUNDREDS);
-    }
-    const int N = int(CNAMELIST.size());
-
+    const ShowList show = read_show(m, *CSHOWFILE);
     // Without a picture to show the loop would never wait: end as after Esc.
-    bool OK = std::any_of(CNAMELIST.begin(), CNAMELIST.end(), [](const std::string& name) {
-        return ACTIVE({name, 0});
-    });
-    int KEY = 0;
-    while (OK) {
-        for (int i = 1; i <= N; ++i) {
-            const std::string& name = CNAMELIST[size_t(i - 1)];
-            if (!ACTIVE({name, 0})) continue;
-            int NSTATUS = FASTPCX(m, name);
-            if (const char* text = status_text(NSTATUS)) {
-                TXTMODE(m);
-                SAYLINE(m, text);
-                if (NSTATUS != PCX_UNSUPPORTED) WAITKEY(m, 0);
-            }
-            KEY = WAITKEY(m, NDELAYLIST[size_t(i - 1)]);
-            if (KEY == KEY_SPACE) {
-                int NPAUSEKEY;
-                do {
-                    NPAUSEKEY = WAITKEY(m, 0);
-                } while (NPAUSEKEY != KEY_SPACE && NPAUSEKEY != KEY_ESC && NPAUSEKEY != KEY_F10);
-            } else if (KEY == KEY_ESC || KEY == KEY_F10) {
-                OK = false;
-                break;
-            } else if (KEY == KEY_HOME) {
-                i = 0;
-            } else if (KEY == KEY_END) {
-                i = N - 1;
-            } else if (KEY == KEY_LEFT) {
-                i -= 2;
-            }
-            if (i < 0) i = 0;
-            if (i == N) OK = false;
-            KEY = 0;
-        }
-    }
+    bool OK =
+        std::any_of(show.CNAMELIST.begin(), show.CNAMELIST.end(), [](const std::string& name) {
+            return ACTIVE({name, 0});
+        });
+    while (OK) OK = show_pass(m, show);
     TXTMODE(m);
     CLEARSCRN(m);
 }

@@ -45,6 +45,52 @@ int play_delay(pc::Machine& m) {
     return 1;
 }
 
+enum class KeyEffect { Stop, Play, Wait };
+
+// Space: a playing film pauses (at normal speed), a paused one plays on.
+KeyEffect toggle_pause(PlayState& s) {
+    if (s.direction == 0) {
+        s.direction = 1;
+        return KeyEffect::Play;
+    }
+    s.direction = 0;
+    s.speed_step = 0;
+    return KeyEffect::Wait;
+}
+
+// Plus and minus: a paused film starts in that direction at normal speed;
+// the direction it plays in goes one speed step faster; the other direction
+// first falls back to normal speed forward, and from there turns.
+void steer(PlayState& s, int16_t towards) {
+    if (s.direction == 0) {
+        s.direction = towards;
+        s.speed_step = 0;
+    } else if (towards == s.direction) {
+        s.speed_step = std::min<int16_t>(int16_t(s.speed_step + 1), kMaxSpeedStep);
+    } else {
+        s.direction = s.speed_step > 0 ? 1 : towards;
+        s.speed_step = 0;
+    }
+}
+
+// What key k (0 for none) does to the play: stop it, let it go on, or keep
+// it waiting for the next key while it is paused.
+KeyEffect apply_key(PlayState& s, uint16_t k) {
+    if (k == KEY_ESC || k == KEY_F10) return KeyEffect::Stop;
+    const uint8_t c = key_char(k);
+    if (c == KEY_ENTER) {
+        s.direction = 1;
+        s.speed_step = 0;
+        return KeyEffect::Play;
+    }
+    if (c == kBlank) return toggle_pause(s);
+    if (c == kPlus || c == kMinus) {
+        steer(s, c == kPlus ? 1 : -1);
+        return KeyEffect::Play;
+    }
+    return s.direction == 0 ? KeyEffect::Wait : KeyEffect::Play;
+}
+
 } // namespace
 
 PlayState& play_state(pc::Machine& m) {
@@ -82,38 +128,14 @@ int play_keys(pc::Machine& m) {
     for (;;) {
         const uint16_t k = key_poll(m);
         if (k != 0) state.key_seen = true;
-        if (k == KEY_ESC || k == KEY_F10) return 0;
-        const uint8_t c = key_char(k);
-        if (c == KEY_ENTER) {
-            state.direction = 1;
-            state.speed_step = 0;
+        switch (apply_key(state, k)) {
+        case KeyEffect::Stop:
+            return 0;
+        case KeyEffect::Play:
             return 1;
+        case KeyEffect::Wait:
+            break;
         }
-        if (c == kBlank && state.direction != 0) {
-            state.direction = 0;
-            state.speed_step = 0;
-            continue;
-        }
-        if (state.direction == 0) {
-            if (c == kBlank) {
-                state.direction = 1;
-                return 1;
-            }
-            if (c != kPlus && c != kMinus) continue;
-        }
-        if (c == kPlus || c == kMinus) {
-            const int16_t w = c == kPlus ? 1 : -1;
-            if (state.direction == 0) {
-                state.direction = w;
-                state.speed_step = 0;
-            } else if (w == state.direction) {
-                state.speed_step = std::min<int16_t>(int16_t(state.speed_step + 1), kMaxSpeedStep);
-            } else {
-                state.direction = state.speed_step > 0 ? 1 : w;
-                state.speed_step = 0;
-            }
-        }
-        return 1;
     }
 }
 
