@@ -76,7 +76,11 @@ void Video::apply_mode(uint8_t requested) {
     if (!keep_memory) {
         FarPtr base = mono ? FarPtr{map::kMonoTextSeg, 0} : FarPtr{map::kColourTextSeg, 0};
         size_t cells = mono ? 0x1000 / 2 : 0x8000 / 2;
-        for (size_t i = 0; i < cells; ++i) m_.mem.write16(base.linear() + 2 * i, kBlank);
+        uint8_t* cell = m_.mem.at(base);
+        for (size_t i = 0; i < cells; ++i, cell += 2) {
+            cell[0] = uint8_t(kBlank);
+            cell[1] = uint8_t(kBlank >> 8);
+        }
     }
     taken_ = true;
 }
