@@ -22,7 +22,8 @@ class Host {
   public:
     virtual ~Host() = default;
 
-    // Machine time in microseconds since the machine was switched on.
+    // Time in microseconds since the host began; a machine switched on or
+    // reset later counts its ticks from then.
     virtual uint64_t now_us() = 0;
 
     // The program waits. Sleep until machine time `deadline_us` or until

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 
 namespace pc {
 
@@ -50,6 +51,7 @@ template <class T, class... Args> void renew(T& device, Args&&... args) {
 } // namespace
 
 void Machine::reset(MachineConfig cfg) {
+    if (programs_.size() > 1) throw std::logic_error("a machine is reset while a program runs");
     // Resident code first: its handlers and threads may still use the
     // devices as they go.
     resident_.clear();

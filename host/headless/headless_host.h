@@ -15,7 +15,7 @@ namespace host {
 // waits, and then jumps straight to the next thing that happens, so a run
 // takes no longer than its computing and gives the same result every time.
 //
-// One host serves one machine: its clock is that machine's time since power-on.
+// One host serves one machine; a reset of the machine leaves the clock running.
 class HeadlessHost : public pc::Host {
   public:
     explicit HeadlessHost(std::vector<ScriptKey> keys = {});

@@ -5,9 +5,9 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -153,6 +153,12 @@ TEST(Reset, WhatAProgramKeepsGoesWhenItEndsAndWhatStaysResidentAtReset) {
     m.reset(test_config());
     EXPECT_EQ(resident_gone, 1);
     EXPECT_EQ(m.resident().find<Resident>(), nullptr);
+}
+
+TEST(Reset, NotWhileAProgramRuns) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    m.run([](pc::Machine& m) { EXPECT_THROW(m.reset(test_config()), std::logic_error); });
 }
 
 TEST(Reset, AProgramRunInsideAnotherKeepsItsOwnStore) {

@@ -177,6 +177,31 @@ TEST(TaskKernel, AKernelWhoseProgramLeftStaysUntilTheLastClient) {
     EXPECT_EQ(k.m.dos_memory.largest_free(), k.free_before);
 }
 
+TEST(TaskKernel, AKernelLeftResidentBelongsToItsMachineUntilReset) {
+    Kernel k;
+    TaskClient stays; // a program that stays in memory
+    k.m.run([&](pc::Machine& m) {
+        ASSERT_EQ(task_register(m), 0);
+        ASSERT_EQ(task_register(m, stays), 0);
+        EXPECT_EQ(task_unregister(m), 0);
+    });
+    ASSERT_TRUE(task_kernel_resident(k.m)) << "the client that stays keeps it";
+    Rig elsewhere;
+    EXPECT_FALSE(task_kernel_resident(elsewhere.m));
+
+    k.m.run([&](pc::Machine& m) {
+        ASSERT_EQ(task_register(m), 0);
+        EXPECT_FALSE(task_player(m).installed) << "the next program uses the resident one";
+        EXPECT_EQ(k.ticks_of_sleep(55), 2u);
+        EXPECT_EQ(task_unregister(m), 0);
+    });
+    EXPECT_TRUE(task_kernel_resident(k.m));
+
+    k.m.reset(Rig::config());
+    EXPECT_FALSE(task_kernel_resident(k.m));
+    EXPECT_TRUE(k.m.vectors.snapshot() == elsewhere.m.vectors.snapshot());
+}
+
 TEST(TaskKernel, TasksRunFromTheTickUntilTheySleep) {
     Kernel k;
     ASSERT_EQ(task_register(k.m), 0);
