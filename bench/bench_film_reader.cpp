@@ -1,6 +1,7 @@
 // The film reader walking a 100 MB film forward then backward, beside a plain
-// sequential read() of the same file into an 8 KB buffer; and the text
-// renderer's cells a second.
+// sequential read() of the same file into an 8 KB buffer; a film's text
+// records painted on the way forward and on the way back; and the text
+// renderer's cells a second. The ratios between them are printed at the end.
 #include "host/headless/headless_host.h"
 #include "player/core/con.h"
 #include "player/core/film_format.h"
@@ -14,59 +15,91 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr size_t kFilmBytes = 100u << 20;
+constexpr size_t kPaintedFilmBytes = 8u << 20;
 
-// Records of sizes from 8 bytes to the largest, in a fixed pseudo-random mix,
-// in a folder of their own that goes when the benchmarks end.
-struct BigFilm {
-    std::string dir, path;
-    BigFilm() {
+void put_record(std::vector<uint8_t>& film, const std::vector<uint8_t>& payload) {
+    const auto length = uint16_t(payload.size());
+    film.insert(film.end(), {uint8_t(length), uint8_t(length >> 8)});
+    film.insert(film.end(), payload.begin(), payload.end());
+    film.insert(film.end(), {uint8_t(length), uint8_t(length >> 8)});
+}
+
+// Text records of sizes from 8 bytes to the largest, in a fixed
+// pseudo-random mix; with `escapes`, an attribute switch and a repeat in
+// every line's worth of text, as films paint pictures.
+std::vector<uint8_t> text_film(size_t bytes, bool escapes) {
+    std::vector<uint8_t> film;
+    film.reserve(bytes + FILM_RECORD_MAX);
+    uint32_t seed = 1;
+    while (film.size() < bytes) {
+        seed = seed * 1103515245 + 12345;
+        const size_t length = 4 + (seed >> 8) % (FILM_LENGTH_MAX - 3);
+        std::vector<uint8_t> payload = {REC_TEXT, 0, 0, 7};
+        while (payload.size() < length) {
+            if (escapes && payload.size() % 80 == 70 && payload.size() + 5 <= length) {
+                payload.insert(payload.end(), {TEXT_ESC_ATTR, uint8_t(0x10 + payload.size() % 7),
+                                               TEXT_ESC_REPEAT, 8, 0xC4});
+                continue;
+            }
+            payload.push_back(uint8_t('A' + payload.size() % 26));
+        }
+        put_record(film, payload);
+    }
+    return film;
+}
+
+// Films in a folder of their own that goes when the benchmarks end.
+struct FilmFolder {
+    std::string dir;
+    FilmFolder() {
         dir = std::filesystem::temp_directory_path() / "benchfilmXXXXXX";
         dir = mkdtemp(dir.data());
-        path = dir + "/big.vsf";
-        std::vector<uint8_t> film;
-        film.reserve(kFilmBytes + FILM_RECORD_MAX);
-        uint32_t seed = 1;
-        while (film.size() < kFilmBytes) {
-            seed = seed * 1103515245 + 12345;
-            const uint16_t size = uint16_t(8 + (seed >> 8) % (FILM_RECORD_MAX - 7));
-            const uint16_t length = uint16_t(size - FILM_FRAMING);
-            film.insert(film.end(), {uint8_t(length), uint8_t(length >> 8), REC_TEXT, 0, 0, 7});
-            film.insert(film.end(), length - 4, 'x');
-            film.insert(film.end(), {uint8_t(length), uint8_t(length >> 8)});
-        }
-        std::ofstream(path, std::ios::binary)
+        write("BIG.VSF", text_film(kFilmBytes, false));
+        write("PAINTED.VSF", text_film(kPaintedFilmBytes, true));
+    }
+    ~FilmFolder() { std::filesystem::remove_all(dir); }
+    void write(const std::string& name, const std::vector<uint8_t>& film) const {
+        std::ofstream(dir + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
     }
-    ~BigFilm() { std::filesystem::remove_all(dir); }
 };
 
-const std::string& big_film() {
-    static const BigFilm film;
-    return film.path;
+const std::string& film_folder() {
+    static const FilmFolder folder;
+    return folder.dir;
+}
+
+// Runs `walk` on a player's machine with the film open in a reader of
+// 8 KB halves.
+template <typename Walk> void with_film(benchmark::State& state, const char* name, Walk walk) {
+    host::HeadlessHost host;
+    pc::MachineConfig cfg;
+    cfg.start_ticks = 0;
+    cfg.drives['D'] = film_folder();
+    pc::Machine m(host, cfg);
+    m.run([&](pc::Machine& m) {
+        player::FilmReader r;
+        if (player::film_open(m, r, 8192, player::CountedString(80, name)) != 0)
+            return state.SkipWithError("film_open failed");
+        walk(m, r);
+    });
 }
 
 void BM_FilmReaderForwardThenBackward(benchmark::State& state) {
-    const std::string& path = big_film();
-    const auto size = std::filesystem::file_size(path);
+    const auto size = std::filesystem::file_size(film_folder() + "/BIG.VSF");
     for (auto _ : state) {
-        host::HeadlessHost host;
-        pc::MachineConfig cfg;
-        cfg.start_ticks = 0;
-        cfg.drives['D'] = std::filesystem::path(path).parent_path();
-        pc::Machine m(host, cfg);
         uint64_t records = 0;
-        m.run([&](pc::Machine& m) {
-            player::FilmReader r;
-            if (player::film_open(m, r, 8192, player::CountedString(80, "D:\\BIG.VSF")) != 0)
-                return state.SkipWithError("film_open failed");
+        with_film(state, "D:\\BIG.VSF", [&](pc::Machine& m, player::FilmReader& r) {
             pc::FarPtr rec;
             while (player::film_step(m, r, 1, rec)) records++;
             while (player::film_step(m, r, -1, rec)) records++;
@@ -78,7 +111,7 @@ void BM_FilmReaderForwardThenBackward(benchmark::State& state) {
 BENCHMARK(BM_FilmReaderForwardThenBackward)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SequentialRead8K(benchmark::State& state) {
-    const std::string& path = big_film();
+    const std::string path = film_folder() + "/BIG.VSF";
     const auto size = std::filesystem::file_size(path);
     std::vector<char> buf(8192);
     for (auto _ : state) {
@@ -92,6 +125,35 @@ void BM_SequentialRead8K(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 BENCHMARK(BM_SequentialRead8K)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The film walked to its end and back, its text records painted on the way
+// given by range(0): +1 forward, -1 backward.
+void BM_PaintText(benchmark::State& state) {
+    const int painted = int(state.range(0));
+    const auto size = std::filesystem::file_size(film_folder() + "/PAINTED.VSF");
+    for (auto _ : state) {
+        with_film(state, "D:\\PAINTED.VSF", [&](pc::Machine& m, player::FilmReader& r) {
+            pc::FarPtr rec;
+            for (int step : {1, -1}) {
+                while (player::film_step(m, r, step, rec)) {
+                    if (step != painted) continue;
+                    const uint16_t length = m.mem.read16(rec);
+                    player::render_text(m, m.mem.read8(rec + film_field::kTextCol),
+                                        m.mem.read8(rec + film_field::kTextRow),
+                                        m.mem.read8(rec + film_field::kTextAttr),
+                                        rec + film_field::kText, uint16_t(length - 4));
+                }
+            }
+        });
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * size));
+}
+BENCHMARK(BM_PaintText)
+    ->Arg(1)
+    ->Arg(-1)
+    ->ArgName("step")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A full screen of text, as films paint a picture: runs of characters with a
 // repeat and an attribute switch every 80 bytes.
@@ -115,6 +177,43 @@ void BM_RenderText(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderText)->Arg(0)->Arg(1)->ArgName("mono");
 
+// Keeps each benchmark's time an iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0)
+                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // a's time over b's; 0 when either did not run.
+    double ratio(const std::string& a, const std::string& b) const {
+        const auto x = seconds.find(a), y = seconds.find(b);
+        return x == seconds.end() || y == seconds.end() || y->second == 0 ? 0
+                                                                          : x->second / y->second;
+    }
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // The walk reads the film twice, read() once.
+    const double walk = reporter.ratio("BM_FilmReaderForwardThenBackward/iterations:3",
+                                       "BM_SequentialRead8K/iterations:3") /
+                        2;
+    const double paint =
+        reporter.ratio("BM_PaintText/step:-1/iterations:3", "BM_PaintText/step:1/iterations:3");
+    if (walk > 0)
+        std::printf("film reader, forward then backward: %.2fx the time of read() a byte "
+                    "(goal at most 2)\n",
+                    walk);
+    if (paint > 0)
+        std::printf("text painted backward: %.2fx the time of forward (goal at most 2)\n", paint);
+    return 0;
+}

@@ -33,6 +33,22 @@ void Memory::write_far(FarPtr p, FarPtr v) {
     write16(p + 2, v.seg);
 }
 
+void Memory::move_forward(FarPtr dst, FarPtr src, size_t n) {
+    while (n > 0) {
+        const size_t piece = std::min({n, span(dst, n).size(), span(src, n).size()});
+        uint8_t* d = bytes_.data() + dst.linear();
+        const uint8_t* s = bytes_.data() + src.linear();
+        if (d > s && d < s + piece) {
+            for (size_t i = 0; i < piece; ++i) d[i] = s[i];
+        } else {
+            std::memmove(d, s, piece);
+        }
+        dst = dst + uint16_t(piece);
+        src = src + uint16_t(piece);
+        n -= piece;
+    }
+}
+
 void Memory::copy_in(FarPtr dst, const void* src, size_t n) {
     uint32_t a = dst.linear();
     if (n == 0 || a >= kSize) return;

@@ -1,9 +1,11 @@
 #pragma once
 #include "pc/far_ptr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pc {
@@ -42,6 +44,22 @@ class Memory {
     const uint8_t* at(FarPtr p) const { return bytes_.data() + p.linear(); }
     uint8_t* at(uint32_t linear) { return bytes_.data() + linear; }
     const uint8_t* at(uint32_t linear) const { return bytes_.data() + linear; }
+
+    // The block of n bytes at p, as far as it runs on in memory. An offset
+    // wraps at 64 KB within its segment, so a block that passes its
+    // segment's end comes back shorter than n: the rest lies at {p.seg, 0}.
+    // No far pointer reaches past the end of memory.
+    std::span<uint8_t> span(FarPtr p, size_t n) {
+        return {bytes_.data() + p.linear(), std::min<size_t>(n, 0x10000u - p.off)};
+    }
+    std::span<const uint8_t> span(FarPtr p, size_t n) const {
+        return {bytes_.data() + p.linear(), std::min<size_t>(n, 0x10000u - p.off)};
+    }
+
+    // Copies n bytes from src to dst as a loop of byte moves from the first
+    // byte on would, offsets wrapping in their segments: a destination just
+    // above an overlapping source repeats the source's first bytes.
+    void move_forward(FarPtr dst, FarPtr src, size_t n);
 
     void copy_in(FarPtr dst, const void* src, size_t n);
     void copy_out(void* dst, FarPtr src, size_t n) const;

@@ -220,7 +220,7 @@ uint32_t clock_ms(pc::Machine& m) {
 }
 
 void far_copy(pc::Machine& m, pc::FarPtr dst, pc::FarPtr src, size_t n) {
-    for (size_t i = 0; i < n; ++i) m.mem.write8(dst + uint16_t(i), m.mem.read8(src + uint16_t(i)));
+    m.mem.move_forward(dst, src, n);
 }
 
 } // namespace player

@@ -92,7 +92,8 @@ void key_set_idle_hook(pc::Machine& m, void (*hook)(pc::Machine&));
 // is not registered with the kernel.
 uint32_t clock_ms(pc::Machine& m);
 
-// Copies n bytes forward, one at a time, from src to dst in PC memory.
+// Copies n bytes from src to dst in PC memory, as a forward loop of byte
+// moves would.
 void far_copy(pc::Machine& m, pc::FarPtr dst, pc::FarPtr src, size_t n);
 
 } // namespace player

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // A film is a flat run of records without header or end marker. Each record
@@ -82,9 +83,34 @@ constexpr uint16_t film_text_step(uint8_t b) {
     return b == TEXT_ESC_REPEAT ? 3 : b == TEXT_ESC_ATTR ? 2 : 1;
 }
 
+constexpr bool film_text_is_escape(uint8_t b) {
+    return b == TEXT_ESC_REPEAT || b == TEXT_ESC_ATTR;
+}
+
+// Offset of the first escape byte in text[from, n), or n. Most text has
+// none: blocks of 64 bytes are tested whole, without a branch for each byte,
+// so that the compiler can test them with vector instructions. The escapes
+// are 01h and 02h, the only bytes b with b - 1 below 2 (modulo 256).
+constexpr size_t film_next_escape(const uint8_t* text, size_t from, size_t n) {
+    static_assert(TEXT_ESC_REPEAT == 1 && TEXT_ESC_ATTR == 2);
+    constexpr size_t kBlock = 64;
+    size_t i = from;
+    for (; i + kBlock <= n; i += kBlock) {
+        uint8_t least = 0xFF;
+        for (size_t j = 0; j < kBlock; ++j) {
+            const uint8_t b = uint8_t(text[i + j] - 1);
+            least = b < least ? b : least;
+        }
+        if (least < 2) break;
+    }
+    while (i < n && !film_text_is_escape(text[i])) ++i;
+    return i;
+}
+
 // Offset of the first escape whose argument bytes lie beyond the text, or -1.
 constexpr int film_text_fault(const uint8_t* text, uint16_t n) {
-    for (uint32_t i = 0; i < n; i += film_text_step(text[i]))
+    for (size_t i = film_next_escape(text, 0, n); i < n;
+         i = film_next_escape(text, i + film_text_step(text[i]), n))
         if (i + film_text_step(text[i]) > n) return int(i);
     return -1;
 }

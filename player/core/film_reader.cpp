@@ -8,6 +8,8 @@
 #include "player/services/mem.h"
 #include "player/windows/win.h"
 
+#include <utility>
+
 namespace player {
 
 namespace {
@@ -140,7 +142,9 @@ void check_trailer(pc::Machine& m, const FilmReader& r, int16_t p) {
     const uint16_t length = word_at(m, r, p);
     if (!length_fits(r, length) || p + length + FILM_FRAMING > r.valid) format_error_screen(m);
     if (word_at(m, r, p + 2 + length) != length) format_error_screen(m);
-    if (film_check_payload(m.mem.at(r.buffer + uint16_t(p + 2)), length, false) != FilmFault::None)
+    const auto payload = std::as_const(m.mem).span(r.buffer + uint16_t(p + 2), length);
+    if (payload.size() != length ||
+        film_check_payload(payload.data(), length, false) != FilmFault::None)
         format_error_screen(m);
 }
 

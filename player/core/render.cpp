@@ -4,6 +4,12 @@
 #include "player/core/counted_string.h"
 #include "player/core/film_format.h"
 
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace player {
 
 void advance_position(int16_t& col, int16_t& row, uint16_t n) {
@@ -16,31 +22,39 @@ void advance_position(int16_t& col, int16_t& row, uint16_t n) {
 
 void render_text(pc::Machine& m, int16_t col, int16_t row, uint8_t attr, pc::FarPtr text,
                  uint16_t n) {
-    CountedString run(255);
-    auto flush = [&] {
-        if (run.empty()) return;
-        con_write_attr(m, col, row, attr, run);
-        advance_position(col, row, uint16_t(run.size()));
-        run.clear();
-    };
-    for (uint32_t i = 0; i < n;) {
-        const uint8_t b = m.mem.read8(text + uint16_t(i));
-        if (i + film_text_step(b) > n) break;
-        if (b == TEXT_ESC_REPEAT) {
-            flush();
-            const uint8_t count = m.mem.read8(text + uint16_t(i + 1));
-            con_fill_cells(m, col, row, count, m.mem.read8(text + uint16_t(i + 2)), attr);
-            advance_position(col, row, count);
-        } else if (b == TEXT_ESC_ATTR) {
-            flush();
-            attr = m.mem.read8(text + uint16_t(i + 1));
-        } else {
-            if (run.full()) flush();
-            run.push_back(b);
-        }
-        i += film_text_step(b);
+    // The text is read where it lies; only a text that runs past its
+    // segment's end is gathered first.
+    std::span<const uint8_t> t = std::as_const(m.mem).span(text, n);
+    std::vector<uint8_t> gathered;
+    if (t.size() < n) {
+        gathered.assign(t.begin(), t.end());
+        const auto rest = std::as_const(m.mem).span(pc::FarPtr{text.seg, 0}, n - t.size());
+        gathered.insert(gathered.end(), rest.begin(), rest.end());
+        t = gathered;
     }
-    if (!run.empty()) con_write_attr(m, col, row, attr, run);
+    // Characters go out in runs of at most a counted string's 255.
+    auto write = [&](size_t from, size_t to) {
+        while (from < to) {
+            const size_t k = std::min<size_t>(to - from, CountedString::kMax);
+            con_write_attr(m, col, row, attr,
+                           std::string_view(reinterpret_cast<const char*>(&t[from]), k));
+            advance_position(col, row, uint16_t(k));
+            from += k;
+        }
+    };
+    size_t i = 0;
+    while (i < n) {
+        const size_t e = film_next_escape(t.data(), i, n);
+        write(i, e);
+        if (e == n || e + film_text_step(t[e]) > n) break;
+        if (t[e] == TEXT_ESC_REPEAT) {
+            con_fill_cells(m, col, row, t[e + 1], t[e + 2], attr);
+            advance_position(col, row, t[e + 1]);
+        } else {
+            attr = t[e + 1];
+        }
+        i = e + film_text_step(t[e]);
+    }
 }
 
 } // namespace player
