@@ -96,6 +96,30 @@ TEST(Render, AttributeEscapeHoldsForTheRestOfItsRecordOnly) {
     EXPECT_EQ(r.attr(0, 1), 0x07);
 }
 
+// Escapes are looked for a block of text at a time: one at every place in
+// and around the blocks, and text that runs past its segment's end.
+TEST(Render, EscapesAtEveryPlaceOfALongText) {
+    for (size_t at = 0; at < 140; ++at) {
+        RenderRig r;
+        std::vector<uint8_t> text(140, 'a');
+        text[at] = 0x02;
+        if (at + 1 < text.size()) text[at + 1] = 0x4F;
+        r.render(0, 0, 0x07, text);
+        const size_t shown = at + 1 < text.size() ? text.size() - 2 : at;
+        EXPECT_EQ(r.written(), int(shown)) << at;
+        EXPECT_EQ(r.attr(int(at % 80), int(at / 80)), at < shown ? 0x4F : 0x01) << at;
+        if (at > 0) {
+            EXPECT_EQ(r.attr(int((at - 1) % 80), int((at - 1) / 80)), 0x07) << at;
+        }
+    }
+    RenderRig r;
+    const pc::FarPtr end{0x2000, 0xFFFE};
+    r.m.mem.copy_in(end, "AB", 2);
+    r.m.mem.copy_in(pc::FarPtr{0x2000, 0}, "\x01\x03*C", 4);
+    render_text(r.m, 0, 0, 0x07, end, 6);
+    EXPECT_EQ(r.run(0, 0, 6), "AB***C");
+}
+
 TEST(Render, MonochromeMapsTheAttributes) {
     RenderRig r(true);
     r.render(0, 0, 0x1E, {'a', 0x01, 0x02, '*', 0x02, 0x70, 'b'});
