@@ -44,9 +44,14 @@ class CountingHost : public host::HeadlessHost {
     }
 
   private:
-    host::TerminalKind kind_{true, false};
+    host::TermCaps caps_ = truecolor();
+    static host::TermCaps truecolor() {
+        host::TermCaps c;
+        c.colours = host::ColourDepth::Direct;
+        return c;
+    }
     host::ShownScreen diff_{80, 25}, full_{80, 25};
-    host::ScreenWriter diff_writer_{kind_, 80}, full_writer_{kind_, 80};
+    host::ScreenWriter diff_writer_{caps_, 80}, full_writer_{caps_, 80};
     host::TermCursor last_cursor_;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "host/text_colours.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -6,9 +7,6 @@
 #include <span>
 
 namespace host {
-
-// The 16 colours of the VGA text modes, 0x00RRGGBB.
-extern const uint32_t kTextColours[16];
 
 // The text screen as the adapter shows it: the active page's cells
 // (character, attribute) and the cursor. Read straight from video memory and

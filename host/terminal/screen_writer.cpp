@@ -1,6 +1,7 @@
 #include "host/terminal/screen_writer.h"
 
 #include "host/cp437.h"
+#include "host/terminal/term_glyphs.h"
 
 namespace host {
 
@@ -15,17 +16,61 @@ TermCursor term_cursor(uint8_t col, uint8_t row, uint8_t start, uint8_t end, boo
     return c;
 }
 
-void append_cursor_shape(std::string& out, const TerminalKind& kind, const CursorShape* shape) {
+void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape) {
     // The PC's cursor blinks.
-    if (kind.linux_console) {
+    if (caps.linux_console) {
         out += !shape ? "\x1b[?0c" : *shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
     } else {
         out += !shape ? "\x1b[0 q" : *shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
     }
 }
 
+namespace {
+
+std::string csi(int n, char final) {
+    return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
+}
+
+// Along one line (or up and down one column): the relative move, or the
+// absolute one (CHA, VPA; 1-based) where the terminal has more than the
+// VT100's moves.
+std::string move_along(int from, int to, char forward, char back, char absolute, bool ecma) {
+    if (from == to) return {};
+    std::string best = to > from ? csi(to - from, forward) : csi(from - to, back);
+    if (ecma) {
+        std::string a = csi(to + 1, absolute);
+        if (a.size() < best.size()) best = a;
+    }
+    return best;
+}
+
+} // namespace
+
+void append_move(std::string& out, int from_col, int from_row, int col, int row,
+                 const TermCaps& caps) {
+    std::string best = "\x1b[";
+    if (row > 0) best += std::to_string(row + 1);
+    if (col > 0) best += ';' + std::to_string(col + 1);
+    best += 'H';
+    if (from_col >= 0 && from_row >= 0) {
+        const bool ecma = caps.colours != ColourDepth::None;
+        std::string vertical = move_along(from_row, row, 'B', 'A', 'd', ecma);
+        if (row > from_row && row - from_row <= 3) vertical.assign(size_t(row - from_row), '\n');
+        std::string horizontal = move_along(from_col, col, 'C', 'D', 'G', ecma);
+        if (col == 0 && from_col != 0) horizontal = "\r";
+        if (col > 0 && col < from_col) {
+            std::string again = "\r" + csi(col, 'C');
+            if (again.size() < horizontal.size()) horizontal = again;
+        }
+        if (vertical.size() + horizontal.size() < best.size())
+            best = horizontal == "\r" ? horizontal + vertical : vertical + horizontal;
+    }
+    out += best;
+}
+
 void ScreenWriter::forget() {
     attr_ = -1;
+    acs_ = -1;
     at_col_ = at_row_ = -1;
     visible_ = -1;
     shape_ = -1;
@@ -33,7 +78,7 @@ void ScreenWriter::forget() {
 
 void ScreenWriter::move(std::string& out, int col, int row) {
     if (col == at_col_ && row == at_row_) return;
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
+    append_move(out, at_col_, at_row_, col, row, caps_);
     at_col_ = col;
     at_row_ = row;
 }
@@ -56,10 +101,12 @@ void ScreenWriter::draw(std::string& out, std::span<const uint8_t> cells,
             size_t cell = size_t(run.row * cols_ + run.col + i) * 2;
             int attr = cells[cell + 1] | int(mono) << 8;
             if (attr != attr_) {
-                append_sgr(out, cells[cell + 1], kind_, mono);
+                const Rendition to = rendition_for(cells[cell + 1], caps_, mono);
+                append_rendition(out, attr_ < 0 ? nullptr : &rendition_, to, caps_);
+                rendition_ = to;
                 attr_ = attr;
             }
-            out += cp437_to_utf8(cells[cell]);
+            put_char(out, cells[cell]);
         }
         at_col_ += run.count;
         // After the last column the terminal waits to wrap; where the
@@ -68,10 +115,32 @@ void ScreenWriter::draw(std::string& out, std::span<const uint8_t> cells,
     }
 }
 
+void append_line_char(std::string& out, uint8_t ch, const TermCaps& caps) {
+    if (caps.utf8) {
+        out += cp437_to_utf8(ch);
+    } else {
+        out += ascii_glyph(ch).ascii;
+    }
+}
+
+void ScreenWriter::put_char(std::string& out, uint8_t ch) {
+    if (caps_.utf8) {
+        out += cp437_to_utf8(ch);
+        return;
+    }
+    const AsciiGlyph g = ascii_glyph(ch);
+    const bool acs = g.acs && caps_.has_acs(g.acs);
+    if (int(acs) != acs_ && !caps_.smacs.empty()) {
+        out += acs ? caps_.smacs : caps_.rmacs;
+        acs_ = acs;
+    }
+    out += acs ? caps_.acs[uint8_t(g.acs)] : g.ascii;
+}
+
 void ScreenWriter::cursor(std::string& out, const TermCursor& c, int room_cols, int room_rows) {
     bool visible = c.visible && c.col < room_cols && c.row < room_rows;
     if (visible && shape_ != int(c.shape)) {
-        append_cursor_shape(out, kind_, &c.shape);
+        append_cursor_shape(out, caps_, &c.shape);
         shape_ = int(c.shape);
         shape_sent_ = true;
     }

@@ -23,10 +23,11 @@ struct TermCursor {
 TermCursor term_cursor(uint8_t col, uint8_t row, uint8_t start, uint8_t end, bool mono);
 
 // Turns runs of changed cells and the cursor into bytes for the terminal,
-// remembering the colours and cursor it has set so as not to send them twice.
+// remembering the rendition, character set and cursor it has set so as to
+// send only what changes, each change by its shortest sequence.
 class ScreenWriter {
   public:
-    ScreenWriter(const TerminalKind& kind, int cols) : kind_(kind), cols_(cols) {}
+    ScreenWriter(const TermCaps& caps, int cols) : caps_(caps), cols_(cols) {}
 
     // The terminal's state is unknown: set everything afresh next time.
     void forget();
@@ -42,18 +43,31 @@ class ScreenWriter {
     bool shape_changed() const { return shape_sent_; }
 
   private:
-    TerminalKind kind_;
+    TermCaps caps_;
     int cols_;
     int attr_ = -1; // attribute | mono << 8 in force, -1 unknown
+    Rendition rendition_;
+    int acs_ = -1; // the alternate character set is in: 1, out: 0, unknown: -1
     int at_col_ = -1, at_row_ = -1;
     int visible_ = -1;
     int shape_ = -1;
     bool shape_sent_ = false;
     void move(std::string& out, int col, int row);
     void show_cursor(std::string& out, bool visible);
+    void put_char(std::string& out, uint8_t ch);
 };
 
 // The cursor shape sequence; `shape` absent gives the terminal's default.
-void append_cursor_shape(std::string& out, const TerminalKind& kind, const CursorShape* shape);
+void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape);
+
+// A character of line output: UTF-8, or without it the ASCII stand-in.
+void append_line_char(std::string& out, uint8_t ch, const TermCaps& caps);
+
+// Appends the shortest sequence that moves the cursor from (from_col,
+// from_row), -1 where unknown, to (col, row): a relative move, carriage
+// return or line feed where that is shorter than the absolute one. The
+// terminal's output is taken raw: a line feed keeps the column.
+void append_move(std::string& out, int from_col, int from_row, int col, int row,
+                 const TermCaps& caps);
 
 } // namespace host

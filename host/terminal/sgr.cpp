@@ -1,92 +1,152 @@
 #include "host/terminal/sgr.h"
 
-#include <cstdlib>
-#include <string_view>
+#include "host/text_colours.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint32_t kVga[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // The PC numbers its colours blue, green, red from bit 0; ANSI red, green,
 // blue.
 int ansi_index(uint8_t pc) {
-    return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+    return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8);
 }
 
-void append_rgb(std::string& out, int layer, uint32_t rgb) {
-    out += ';';
-    out += std::to_string(layer);
-    out += ";2;";
-    out += std::to_string((rgb >> 16) & 0xFF);
-    out += ';';
-    out += std::to_string((rgb >> 8) & 0xFF);
-    out += ';';
-    out += std::to_string(rgb & 0xFF);
+int luminance(uint32_t rgb) {
+    return int((rgb >> 16) & 0xFF) * 3 + int((rgb >> 8) & 0xFF) * 6 + int(rgb & 0xFF);
 }
 
-void append_colours(std::string& out, uint8_t attr, const TerminalKind& kind) {
-    uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    if (kind.truecolor) {
-        append_rgb(out, 38, kVga[fg]);
-        append_rgb(out, 48, kVga[bg]);
-        return;
+int colour_for(uint8_t pc, const TermCaps& caps) {
+    const uint32_t rgb = kTextColours[pc & 0x0F];
+    switch (caps.colours) {
+    case ColourDepth::Direct:
+        return Rendition::kDirect | int(rgb);
+    case ColourDepth::Cube256:
+        return nearest_palette_colour(rgb);
+    default:
+        return ansi_index(pc);
     }
-    if (fg < 8) {
-        out += ';' + std::to_string(30 + ansi_index(fg));
-    } else if (kind.linux_console) {
-        out += ";1;" + std::to_string(30 + ansi_index(fg & 7));
+}
+
+void append_colour(std::string& out, bool background, int colour) {
+    const char* layer = background ? "4" : "3";
+    if (colour == Rendition::kDefault) {
+        out += layer;
+        out += '9';
+    } else if (colour & Rendition::kDirect) {
+        const int rgb = colour & 0xFFFFFF;
+        // Black and white are in the palette's cube exactly, and shorter.
+        if (rgb == 0x000000 || rgb == 0xFFFFFF) {
+            out += layer;
+            out += rgb ? "8;5;231" : "8;5;16";
+            return;
+        }
+        out += layer;
+        out += "8;2;" + std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
+               std::to_string(rgb & 0xFF);
+    } else if (colour >= 16) {
+        out += layer;
+        out += "8;5;" + std::to_string(colour);
+    } else if (colour >= 8) {
+        out += background ? "10" : "9";
+        out += char('0' + colour - 8);
     } else {
-        out += ';' + std::to_string(90 + ansi_index(fg & 7));
+        out += layer;
+        out += char('0' + colour);
     }
-    out += ';' + std::to_string(40 + ansi_index(bg));
 }
 
-void append_mono(std::string& out, uint8_t attr) {
-    uint8_t fg = attr & 0x07, bg = (attr >> 4) & 0x07;
-    if (fg == 0 && bg == 7) {
-        out += ";7";
-        return;
-    }
-    if (fg == 0 && bg == 0) {
-        out += ";8";
-        return;
-    }
-    if (attr & 0x08) out += ";1";
-    if (fg == 1) out += ";4";
+// The parameters that turn `to`'s parts on, starting from the defaults.
+void append_from_reset(std::string& p, const Rendition& to) {
+    auto add = [&](const char* s) {
+        p += ';';
+        p += s;
+    };
+    if (to.bold) add("1");
+    if (to.underline) add("4");
+    if (to.blink) add("5");
+    if (to.reverse) add("7");
+    if (to.hidden) add("8");
+    if (to.fg != Rendition::kDefault) p += ';', append_colour(p, false, to.fg);
+    if (to.bg != Rendition::kDefault) p += ';', append_colour(p, true, to.bg);
+}
+
+// The parameters that change what differs; false when a part cannot be
+// turned off on its own on this terminal.
+bool append_changes(std::string& p, const Rendition& from, const Rendition& to,
+                    const TermCaps& caps) {
+    // Terminals without colour are held to the VT100's set, where only the
+    // reset turns a part off.
+    const bool ecma = caps.colours != ColourDepth::None;
+    auto flag = [&](bool was, bool is, const char* on, const char* off) {
+        if (was == is) return true;
+        if (!is && !ecma) return false;
+        p += ';';
+        p += is ? on : off;
+        return true;
+    };
+    if (!flag(from.bold, to.bold, "1", "22") || !flag(from.underline, to.underline, "4", "24") ||
+        !flag(from.blink, to.blink, "5", "25") || !flag(from.reverse, to.reverse, "7", "27") ||
+        !flag(from.hidden, to.hidden, "8", "28"))
+        return false;
+    if (from.fg != to.fg) p += ';', append_colour(p, false, to.fg);
+    if (from.bg != to.bg) p += ';', append_colour(p, true, to.bg);
+    return true;
 }
 
 } // namespace
 
-TerminalKind TerminalKind::from_environment() {
-    TerminalKind kind;
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm) {
-        std::string_view c = colorterm;
-        kind.truecolor = c == "truecolor" || c == "24bit";
-    }
-    const char* term = std::getenv("TERM");
-    kind.linux_console = term && std::string_view(term) == "linux";
-    return kind;
-}
-
-uint32_t vga_colour(uint8_t index) {
-    return kVga[index & 0x0F];
-}
-
-void append_sgr(std::string& out, uint8_t attr, const TerminalKind& kind, bool mono) {
-    out += "\x1b[0";
+Rendition rendition_for(uint8_t attr, const TermCaps& caps, bool mono) {
+    Rendition r;
+    r.blink = (attr & 0x80) && caps.blink;
+    const uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
     if (mono) {
-        append_mono(out, attr);
-    } else {
-        append_colours(out, attr, kind);
+        if ((fg & 7) == 0 && bg == 7) {
+            r.reverse = caps.reverse;
+        } else if ((fg & 7) == 0 && bg == 0) {
+            r.hidden = caps.hidden;
+        } else {
+            r.bold = (attr & 0x08) && caps.bold;
+            r.underline = (fg & 7) == 1 && caps.underline;
+        }
+        return r;
     }
-    if (attr & 0x80) out += ";5";
+    switch (caps.colours) {
+    case ColourDepth::None:
+        // Light on dark stays as the terminal shows text; dark on light is
+        // reverse video.
+        r.reverse = caps.reverse && luminance(kTextColours[bg]) > luminance(kTextColours[fg]);
+        r.bold = (fg & 8) && caps.bold;
+        break;
+    case ColourDepth::Ansi8:
+        r.fg = ansi_index(fg & 7);
+        r.bg = ansi_index(bg);
+        r.bold = (fg & 8) && caps.bold;
+        break;
+    default:
+        r.fg = colour_for(fg, caps);
+        r.bg = colour_for(bg, caps);
+    }
+    return r;
+}
+
+void append_rendition(std::string& out, const Rendition* from, const Rendition& to,
+                      const TermCaps& caps) {
+    if (from && *from == to) return;
+    std::string reset = "0";
+    append_from_reset(reset, to);
+    if (reset == "0") reset.clear(); // CSI m is the reset by itself
+    std::string change;
+    if (from && append_changes(change, *from, to, caps) && change.size() - 1 < reset.size()) {
+        reset = change.substr(1);
+    }
+    out += "\x1b[";
+    out += reset;
     out += 'm';
+}
+
+void append_sgr(std::string& out, uint8_t attr, const TermCaps& caps, bool mono) {
+    append_rendition(out, nullptr, rendition_for(attr, caps, mono), caps);
 }
 
 } // namespace host

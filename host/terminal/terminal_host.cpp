@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -31,19 +32,29 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
         if (error) *error = std::string("/dev/tty: ") + std::strerror(errno);
         return nullptr;
     }
-    return attach(fd, TerminalKind::from_environment(), error);
+    const TermCaps caps = term_caps_from_process();
+    if (!caps.addressable) {
+        ::close(fd);
+        if (error) {
+            const char* term = std::getenv("TERM");
+            *error = term && *term ? "TERM=" + std::string(term) + " cannot place its cursor"
+                                   : std::string("TERM is not set");
+        }
+        return nullptr;
+    }
+    return attach(fd, caps, error);
 }
 
-std::unique_ptr<TerminalHost> TerminalHost::attach(int fd, const TerminalKind& kind,
+std::unique_ptr<TerminalHost> TerminalHost::attach(int fd, const TermCaps& caps,
                                                    std::string* error) {
     auto tty = RawTerminal::take(fd, error);
     if (!tty) return nullptr;
-    return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(tty), kind));
+    return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(tty), caps));
 }
 
-TerminalHost::TerminalHost(std::unique_ptr<RawTerminal> tty, const TerminalKind& kind)
-    : tty_(std::move(tty)), kind_(kind), start_(std::chrono::steady_clock::now()), shown_(80, 25),
-      writer_(kind, 80) {
+TerminalHost::TerminalHost(std::unique_ptr<RawTerminal> tty, const TermCaps& caps)
+    : tty_(std::move(tty)), caps_(caps), start_(std::chrono::steady_clock::now()), shown_(80, 25),
+      writer_(caps, 80) {
     tty_->set_farewell(farewell());
 }
 
@@ -178,11 +189,11 @@ void TerminalHost::line_output(uint8_t ch, uint8_t attr) {
             if (attr == 7) {
                 out_ += "\x1b[0m";
             } else {
-                append_sgr(out_, attr, kind_, false);
+                append_sgr(out_, attr, caps_, false);
             }
             line_attr_ = attr;
         }
-        out_ += cp437_to_utf8(ch);
+        append_line_char(out_, ch, caps_);
         // The PC's line is 80 wide, whatever the terminal's width.
         if (++line_col_ == pc::Video::kCols) {
             out_ += "\r\n";
@@ -216,7 +227,8 @@ void TerminalHost::flush() {
 std::string TerminalHost::farewell() const {
     // CAN first ends an escape sequence that a signal may have cut short.
     std::string f = "\x18\x1b[0m";
-    if (writer_.shape_changed()) append_cursor_shape(f, kind_, nullptr);
+    if (!caps_.utf8) f += caps_.rmacs;
+    if (writer_.shape_changed()) append_cursor_shape(f, caps_, nullptr);
     f += "\x1b[?25h";
     // The shell goes on where the PC left its cursor, on a line of its own as
     // after a DOS program.

@@ -24,7 +24,7 @@ class TerminalHost : public pc::Host {
     // screen; null with `error` set when there is no terminal.
     static std::unique_ptr<TerminalHost> open(std::string* error = nullptr);
     // On the terminal open on `fd`, which the host owns from then on.
-    static std::unique_ptr<TerminalHost> attach(int fd, const TerminalKind& kind,
+    static std::unique_ptr<TerminalHost> attach(int fd, const TermCaps& caps,
                                                 std::string* error = nullptr);
     ~TerminalHost() override;
 
@@ -40,10 +40,10 @@ class TerminalHost : public pc::Host {
     void program_ended(pc::Machine& m, int code) override;
 
   private:
-    TerminalHost(std::unique_ptr<RawTerminal> tty, const TerminalKind& kind);
+    TerminalHost(std::unique_ptr<RawTerminal> tty, const TermCaps& caps);
 
     std::unique_ptr<RawTerminal> tty_;
-    TerminalKind kind_;
+    TermCaps caps_;
     std::chrono::steady_clock::time_point start_;
     bool gone_ = false;
 

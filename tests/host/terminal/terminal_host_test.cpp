@@ -14,8 +14,8 @@
 
 namespace {
 
+using host::TermCaps;
 using host::TerminalHost;
-using host::TerminalKind;
 
 // A pseudo-terminal: the host gets the slave side, the test plays the
 // terminal on the master side.
@@ -52,7 +52,7 @@ struct Pty {
     }
     std::unique_ptr<TerminalHost> attach() const {
         std::string error;
-        auto h = TerminalHost::attach(dup(slave), TerminalKind{}, &error);
+        auto h = TerminalHost::attach(dup(slave), TermCaps{}, &error);
         EXPECT_TRUE(h) << error;
         return h;
     }
@@ -157,7 +157,7 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
         h->present(m);
         std::string first = pty.drain();
         EXPECT_EQ(first.substr(0, 11), "\x1b[0m\x1b[H\x1b[2J");
-        EXPECT_NE(first.find("\x1b[4;1H     \x1b[0;97;44mX\x1b[0;37;40m "), std::string::npos);
+        EXPECT_NE(first.find("\x1b[4H     \x1b[97;44mX\x1b[37;40m "), std::string::npos);
         EXPECT_EQ(first.substr(first.size() - 17), "\x1b[3 q\x1b[4;6H\x1b[?25h");
 
         h->present(m);
@@ -165,7 +165,7 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
 
         m.video.write_char_attr(0, 'Y', 0x1F, 1);
         h->present(m);
-        EXPECT_EQ(pty.drain(), "\x1b[?25l\x1b[0;97;44mY\x1b[4;6H\x1b[?25h");
+        EXPECT_EQ(pty.drain(), "\x1b[?25l\x1b[97;44mY\x1b[D\x1b[?25h");
     }
     h.reset();
     // Given back with the cursor where the PC left it, on a line of its own.
@@ -192,15 +192,24 @@ TEST(TerminalHost, ScreenClippedToASmallTerminalAndRedrawnWhenResized) {
     m.video.set_cursor(0, 0, 0);
     h->present(m);
     std::string small = pty.drain();
-    EXPECT_NE(small.find("\x1b[10;1H"), std::string::npos);
-    EXPECT_EQ(small.find("\x1b[11;1H"), std::string::npos);
+    // Ten rows of forty blanks, each row after the first begun by CR LF.
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = small.find(what); at != std::string::npos;
+             at = small.find(what, at + what.size()))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(std::string(40, ' ')), 10u);
+    EXPECT_EQ(count(std::string(41, ' ')), 0u);
+    EXPECT_EQ(count("\r\n"), 9u);
 
     pty.resize(80, 25);
     raise(SIGWINCH);
     h->present(m);
     std::string large = pty.drain();
     EXPECT_NE(large.find("\x1b[2J"), std::string::npos);
-    EXPECT_NE(large.find("\x1b[25;1H"), std::string::npos);
+    EXPECT_NE(large.find("\x1b[25H"), std::string::npos);
 }
 
 TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {
@@ -209,7 +218,7 @@ TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {
         termios found = pty.modes();
         EXPECT_EXIT(
             {
-                auto h = TerminalHost::attach(dup(pty.slave), TerminalKind{}, nullptr);
+                auto h = TerminalHost::attach(dup(pty.slave), TermCaps{}, nullptr);
                 if (!h) _exit(2);
                 raise(sig);
                 _exit(3);
@@ -226,7 +235,7 @@ TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {
 [[noreturn]] void wait_while_the_terminal_goes() {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
-    auto h = TerminalHost::attach(slave, TerminalKind{}, nullptr);
+    auto h = TerminalHost::attach(slave, TermCaps{}, nullptr);
     if (!h) _exit(2);
     close(master);
     Sink sink;

@@ -1,0 +1,14 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace host {
+
+// The 16 colours of the VGA text modes as its default DAC shows them,
+// 0x00RRGGBB: what every host and every snapshot paints a text screen in.
+inline constexpr std::array<uint32_t, 16> kTextColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+} // namespace host
