@@ -144,7 +144,9 @@ void ScreenWriter::cursor(std::string& out, const TermCursor& c, int room_cols, 
         shape_ = int(c.shape);
         shape_sent_ = true;
     }
-    if (c.col < room_cols && c.row < room_rows) move(out, c.col, c.row);
+    // A hidden cursor stays where the cells left it: nobody sees it, and
+    // the next cells often go on from there.
+    if (visible) move(out, c.col, c.row);
     show_cursor(out, visible);
 }
 

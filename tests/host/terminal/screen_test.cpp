@@ -267,6 +267,18 @@ TEST(ScreenWriter, CursorOutsideTheTerminalIsHidden) {
     EXPECT_EQ(out, "\x1b[?25l");
 }
 
+TEST(ScreenWriter, AHiddenCursorIsNotMoved) {
+    ScreenWriter writer(TermCaps{}, kCols);
+    std::string out;
+    writer.cursor(out, host::term_cursor(5, 5, 0x20, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "\x1b[?25l");
+    out.clear();
+    writer.cursor(out, host::term_cursor(9, 5, 0x20, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "");
+    writer.cursor(out, host::term_cursor(9, 5, 6, 7, false), kCols, kRows);
+    EXPECT_EQ(out, "\x1b[3 q\x1b[6;10H\x1b[?25h");
+}
+
 TEST(ScreenWriter, LinuxConsoleCursorShapes) {
     TermCaps linux_console;
     linux_console.linux_console = true;
