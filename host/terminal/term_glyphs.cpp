@@ -9,7 +9,7 @@ namespace {
 // ASCII stand-ins for 00h-1Fh, then for 80h-FFh.
 constexpr std::string_view kLow = " oov+++o#o#oodd*><|!PS_|^v><L-^v";
 constexpr std::string_view kHigh = "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
-                                   "aiounNao?--??!<>###|++++++|+++++"
+                                   "aiounNao?--?\?!<>###|++++++|+++++"
                                    "++++-++++++++-+++++++++++++#####"
                                    "asGpSsutFOOd8oen=#><()/~'..vn2# ";
 
