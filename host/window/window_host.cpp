@@ -26,6 +26,25 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
+// An environment variable the user left unset, set while SDL starts and
+// unset again, so that what the program and anything it runs see stays as
+// it was.
+class StartupDefault {
+  public:
+    StartupDefault(const char* name, const char* value) : name_(name) {
+        if (!std::getenv(name)) set_ = setenv(name, value, 0) == 0;
+    }
+    ~StartupDefault() {
+        if (set_) unsetenv(name_);
+    }
+    StartupDefault(const StartupDefault&) = delete;
+    StartupDefault& operator=(const StartupDefault&) = delete;
+
+  private:
+    const char* name_;
+    bool set_ = false;
+};
+
 } // namespace
 
 WindowHost::WindowHost(pc::Host* text, int text_input_fd, WindowOptions opts)
@@ -131,6 +150,13 @@ bool WindowHost::open_window() {
     // Environment variables still choose otherwise.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // What SDL would start with the video and needs no picture: the X input
+    // method's table of compose sequences (parsing it takes longer than all
+    // else SDL does; the programs take keys, not composed text), and a
+    // session bus started for the screensaver inhibition when there is no
+    // session bus, where no screensaver listens.
+    const StartupDefault no_compose("XCOMPOSEFILE", "/dev/null");
+    const StartupDefault no_new_bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* name = env_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
         failure_ = std::string("Anzeige ") + std::getenv(name) + " nicht erreichbar";
