@@ -180,6 +180,7 @@ BENCHMARK(BM_RenderText)->Arg(0)->Arg(1)->ArgName("mono");
 // Keeps each benchmark's time an iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
