@@ -7,21 +7,17 @@
 namespace host {
 
 TextScreen text_screen(pc::Machine& m) {
-    // Not through the video services: those deliver ticks, and a host must
-    // not re-enter the PC from inside wait().
-    const auto bda = [&](uint16_t off) {
-        return m.mem.read8(pc::FarPtr{pc::map::kBiosDataSeg, off});
-    };
+    const pc::Video::ModeInfo mode = m.video.get_mode();
+    const pc::CursorInfo cursor = m.video.get_cursor(mode.page);
     TextScreen s;
-    s.cols = bda(pc::bda::kColumns) == 40 ? 40 : pc::Video::kCols;
+    s.cols = mode.cols == 40 ? 40 : pc::Video::kCols;
     s.rows = pc::Video::kRows;
-    s.mono = m.video.mode() == 7;
+    s.mono = mode.mode == 7;
     s.cells = m.video.text_cells().first(size_t(s.cols * s.rows * 2));
-    uint8_t page = bda(pc::bda::kActivePage) & 7;
-    s.cursor_col = bda(uint16_t(pc::bda::kCursorPos + 2 * page));
-    s.cursor_row = bda(uint16_t(pc::bda::kCursorPos + 2 * page + 1));
-    s.cursor_end = bda(pc::bda::kCursorShape);
-    s.cursor_start = bda(pc::bda::kCursorShape + 1);
+    s.cursor_col = cursor.col;
+    s.cursor_row = cursor.row;
+    s.cursor_start = cursor.start;
+    s.cursor_end = cursor.end;
     return s;
 }
 

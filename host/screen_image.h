@@ -9,8 +9,8 @@
 namespace host {
 
 // The text screen as the adapter shows it: the active page's cells
-// (character, attribute) and the cursor. Read straight from video memory and
-// the BIOS data area, so that a host may look at it while the PC waits.
+// (character, attribute) and the cursor, through the video queries, which
+// run nothing of the program.
 struct TextScreen {
     int cols = 80, rows = 25;
     bool mono = false;

@@ -86,7 +86,6 @@ void Video::apply_mode(uint8_t requested) {
 }
 
 Video::ModeInfo Video::get_mode() const {
-    m_.safe_point();
     return {mode(), uint8_t(m_.mem.read16(at(bda::kColumns))), active_page()};
 }
 
@@ -108,7 +107,6 @@ void Video::set_cursor(uint8_t page, uint8_t col, uint8_t row) {
 }
 
 CursorInfo Video::get_cursor(uint8_t page) const {
-    m_.safe_point();
     page &= 7;
     CursorInfo c;
     c.col = m_.mem.read8(at(uint16_t(bda::kCursorPos + 2 * page)));
@@ -170,7 +168,6 @@ void Video::scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, 
 }
 
 uint16_t Video::read_char_attr(uint8_t page) const {
-    m_.safe_point();
     if (!is_text_mode()) return 0;
     CursorInfo c = get_cursor(page);
     return m_.mem.read16(text_page(page) + uint16_t((c.row * kCols + c.col) * 2));

@@ -18,6 +18,10 @@ struct CursorInfo {
 // (monochrome, B000h), 80 x 25, eight pages of 4 KB on colour. The state
 // lives where the BIOS keeps it: mode, cursors and shape in the BIOS data
 // area, cells in video memory.
+//
+// The services that change the screen end with a safe point, as every call
+// into the PC does. The queries (the const members) only read: they deliver
+// no tick and no key, so a host may call them while it draws.
 class Video {
   public:
     static constexpr int kCols = 80, kRows = 25;
