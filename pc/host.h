@@ -31,8 +31,16 @@ class Host {
     // BIOS key buffer is empty (scripted hosts type their next key then).
     virtual void wait(uint64_t deadline_us, bool keys_waiting) = 0;
 
-    // Hand over the input that has arrived, without blocking.
+    // Hand over the input that has arrived, without blocking. Called at
+    // every safe point.
     virtual void poll(KeySink& sink) = 0;
+
+    // The program asks the keyboard for a key (INT 16h) and the BIOS buffer
+    // is empty: hand over a key that has been typed, if there is one. A host
+    // whose unread keys outlive the program (a terminal, where the next
+    // program reads what this one left) keeps them back until this call;
+    // the others have handed them over in poll() already.
+    virtual void keys_asked(KeySink& sink) { (void)sink; }
 
     // The screen may have changed: show it. Called when the program waits
     // and when it ends. Hosts read the video state through the machine.

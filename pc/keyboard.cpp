@@ -58,10 +58,16 @@ void Keyboard::ctrl_break() {
     push(0x0000);
 }
 
+std::optional<uint16_t> Keyboard::front_or_asked() {
+    if (auto k = front()) return k;
+    m_.host().keys_asked(*this);
+    return front();
+}
+
 uint16_t Keyboard::read() {
     for (;;) {
         m_.safe_point();
-        if (auto k = front()) {
+        if (auto k = front_or_asked()) {
             pop();
             return *k;
         }
@@ -71,14 +77,14 @@ uint16_t Keyboard::read() {
 
 std::optional<uint16_t> Keyboard::peek() {
     m_.safe_point();
-    if (auto k = front()) {
+    if (auto k = front_or_asked()) {
         vain_polls_ = 0;
         return k;
     }
     if (++vain_polls_ < kPollsBeforeIdle) return std::nullopt;
     vain_polls_ = 0;
     m_.idle();
-    return front();
+    return front_or_asked();
 }
 
 namespace keys {
@@ -130,6 +136,21 @@ uint16_t for_char(uint8_t ch) {
     for (const auto& g : kGerman)
         if (g.ch == ch) return uint16_t(g.scan << 8 | ch);
     return ch;
+}
+
+uint16_t with_alt(uint8_t ch) {
+    // The top row moves to codes of its own, past those of the function keys.
+    constexpr uint8_t kAltTopRow = 0x78, kFirstTopRow = 0x02, kLastTopRow = 0x0D;
+    if (ch == ' ') return kSpace; // the space bar stays itself
+    for (const auto& r : kRows) {
+        if (uint8_t(r.plain) != ch && uint8_t(r.shifted) != ch) continue;
+        if (r.scan >= kFirstTopRow && r.scan <= kLastTopRow)
+            return uint16_t((kAltTopRow + r.scan - kFirstTopRow) << 8);
+        return uint16_t(r.scan << 8);
+    }
+    for (const auto& g : kGerman)
+        if (g.ch == ch) return uint16_t(g.scan << 8);
+    return 0;
 }
 
 } // namespace keys

@@ -1,6 +1,7 @@
 #include "host/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/cp437.h"
 #include "pc/keyboard.h"
@@ -11,50 +12,49 @@ namespace {
 
 namespace k = pc::keys;
 using Kind = KeyDecode::Kind;
+using k::Mod;
+using k::Named;
 
-constexpr uint16_t kShiftTab = 0x0F00;
 constexpr uint16_t kCtrl2 = 0x0300; // Ctrl-Space and Ctrl-@ give NUL
 constexpr size_t kMaxSequence = 32;
 
-// ESC [ n ~ (VT220, xterm, rxvt, Linux console); rxvt ends shifted and
-// controlled forms with $, ^ or @ in place of the tilde.
+// ESC [ n ~ (VT220, xterm, rxvt, the Linux console), with xterm's modifier
+// as a second parameter (ESC [ 15 ; 2 ~). rxvt ends shifted forms with $,
+// controlled ones with ^ and both with @; it and the Linux console give
+// Shift-F3 to Shift-F10 numbers of their own.
 struct NumberKey {
     int number;
-    uint16_t word;
+    Named key;
+    Mod mod;
 };
 constexpr NumberKey kNumberKeys[] = {
-    {1, k::kHome},    {2, k::kIns},     {3, k::kDel},      {4, k::kEnd},      {5, k::kPgUp},
-    {6, k::kPgDn},    {7, k::kHome},    {8, k::kEnd},      {11, k::fkey(1)},  {12, k::fkey(2)},
-    {13, k::fkey(3)}, {14, k::fkey(4)}, {15, k::fkey(5)},  {17, k::fkey(6)},  {18, k::fkey(7)},
-    {19, k::fkey(8)}, {20, k::fkey(9)}, {21, k::fkey(10)}, {23, k::fkey(11)}, {24, k::fkey(12)},
+    {1, Named::Home, Mod::None},  {2, Named::Ins, Mod::None},  {3, Named::Del, Mod::None},
+    {4, Named::End, Mod::None},   {5, Named::PgUp, Mod::None}, {6, Named::PgDn, Mod::None},
+    {7, Named::Home, Mod::None},  {8, Named::End, Mod::None},  {11, Named::F1, Mod::None},
+    {12, Named::F2, Mod::None},   {13, Named::F3, Mod::None},  {14, Named::F4, Mod::None},
+    {15, Named::F5, Mod::None},   {17, Named::F6, Mod::None},  {18, Named::F7, Mod::None},
+    {19, Named::F8, Mod::None},   {20, Named::F9, Mod::None},  {21, Named::F10, Mod::None},
+    {23, Named::F11, Mod::None},  {24, Named::F12, Mod::None}, {25, Named::F3, Mod::Shift},
+    {26, Named::F4, Mod::Shift},  {28, Named::F5, Mod::Shift}, {29, Named::F6, Mod::Shift},
+    {31, Named::F7, Mod::Shift},  {32, Named::F8, Mod::Shift}, {33, Named::F9, Mod::Shift},
+    {34, Named::F10, Mod::Shift},
 };
 
 // The final byte of ESC [ ... X and ESC O X.
 struct FinalKey {
     char final;
-    uint16_t word;
+    Named key;
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', k::kUp},
-    {'B', k::kDown},
-    {'C', k::kRight},
-    {'D', k::kLeft},
-    {'H', k::kHome},
-    {'F', k::kEnd},
-    {'P', k::fkey(1)},
-    {'Q', k::fkey(2)},
-    {'R', k::fkey(3)},
-    {'S', k::fkey(4)},
-    {'Z', kShiftTab},
-    // rxvt: shifted arrows after ESC [, controlled ones after ESC O
-    {'a', k::kUp},
-    {'b', k::kDown},
-    {'c', k::kRight},
-    {'d', k::kLeft},
+    {'A', Named::Up},   {'B', Named::Down}, {'C', Named::Right}, {'D', Named::Left},
+    {'H', Named::Home}, {'F', Named::End},  {'P', Named::F1},    {'Q', Named::F2},
+    {'R', Named::F3},   {'S', Named::F4},
 };
+// rxvt: shifted arrows after ESC [, controlled ones after ESC O.
+constexpr std::string_view kRxvtArrows = "abcd";
 
 // The Linux console's ESC [ [ A to E.
-constexpr uint16_t kLinuxFKeys[] = {k::fkey(1), k::fkey(2), k::fkey(3), k::fkey(4), k::fkey(5)};
+constexpr Named kLinuxFKeys[] = {Named::F1, Named::F2, Named::F3, Named::F4, Named::F5};
 
 // The keypad in application mode, ESC O j to y and X, types its character.
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
@@ -62,6 +62,9 @@ constexpr std::string_view kKeypadChars = "*+,-./0123456789=";
 
 KeyDecode key(uint16_t word, size_t length) {
     return {Kind::Key, length, word};
+}
+KeyDecode named(Named n, Mod mod, size_t length) {
+    return key(k::named(n, mod), length);
 }
 KeyDecode skip(size_t length) {
     return {Kind::Skip, length, 0};
@@ -74,10 +77,33 @@ bool is_final(uint8_t b) {
     return b >= 0x40 && b <= 0x7E;
 }
 
-KeyDecode from_final(char final, size_t length) {
+// xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8.
+Mod xterm_mod(int param) {
+    if (param < 2 || param > 16) return Mod::None;
+    int bits = param - 1;
+    return k::strongest(bits & 1, bits & 4, bits & 10);
+}
+
+KeyDecode from_final(char final, Mod mod, size_t length) {
     for (const auto& f : kFinalKeys)
-        if (f.final == final) return key(f.word, length);
+        if (f.final == final) return named(f.key, mod, length);
     return skip(length);
+}
+
+// Up to two numbers separated by ';'; false for anything else.
+bool parse_numbers(std::string_view params, int (&out)[2]) {
+    out[0] = out[1] = 0;
+    int n = 0;
+    for (char c : params) {
+        if (c == ';') {
+            if (++n > 1) return false;
+        } else if (c >= '0' && c <= '9' && out[n] <= 999) {
+            out[n] = out[n] * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // ESC [ ..., `in` starting with the ESC.
@@ -86,7 +112,7 @@ KeyDecode decode_csi(std::string_view in, bool more) {
     if (in[2] == '[') {
         if (in.size() < 4) return more ? need_more() : key(k::kEsc, 1);
         char c = in[3];
-        if (c >= 'A' && c <= 'E') return key(kLinuxFKeys[c - 'A'], 4);
+        if (c >= 'A' && c <= 'E') return named(kLinuxFKeys[c - 'A'], Mod::None, 4);
         return skip(is_final(uint8_t(c)) ? 4 : 3);
     }
     // Scanning stops at the length limit whatever has been read so far, so
@@ -106,20 +132,24 @@ KeyDecode decode_csi(std::string_view in, bool more) {
     size_t length = i + 1;
     std::string_view params = in.substr(2, params_end - 2);
     if (params_end != i) return skip(length);
-    if (!params.empty() && (params[0] < '0' || params[0] > '9') && params[0] != ';')
-        return skip(length); // private parameters: replies, not keys
+    int numbers[2];
+    if (!parse_numbers(params, numbers)) return skip(length); // replies, not keys
+    Mod mod = xterm_mod(numbers[1]);
 
     if (final == '~' || final == '$' || final == '^' || final == '@') {
-        int number = 0;
-        for (size_t j = 0; j < params.size() && params[j] != ';'; ++j) {
-            if (params[j] < '0' || params[j] > '9' || number > 999) return skip(length);
-            number = number * 10 + (params[j] - '0');
+        if (final == '$') mod = Mod::Shift;
+        if (final == '^' || final == '@') mod = Mod::Ctrl;
+        for (const auto& n : kNumberKeys) {
+            if (n.number != numbers[0]) continue;
+            // rxvt's shifted F3 to F10 with Ctrl held are Ctrl's.
+            return named(n.key, mod == Mod::None ? n.mod : mod, length);
         }
-        for (const auto& n : kNumberKeys)
-            if (n.number == number) return key(n.word, length);
         return skip(length);
     }
-    return from_final(final, length);
+    if (final == 'Z') return key(k::kShiftTab, length);
+    if (kRxvtArrows.find(final) != std::string_view::npos)
+        return from_final(char(final - 'a' + 'A'), Mod::Shift, length);
+    return from_final(final, mod, length);
 }
 
 // ESC O ..., `in` starting with the ESC. Some terminals put a modifier
@@ -133,10 +163,24 @@ KeyDecode decode_ss3(std::string_view in, bool more) {
     char final = in[i];
     size_t length = i + 1;
     if (!is_final(uint8_t(final))) return skip(i);
+    int numbers[2];
+    std::string_view params = in.substr(2, i - 2);
+    Mod mod = Mod::None;
+    if (parse_numbers(params, numbers)) mod = xterm_mod(numbers[1] ? numbers[1] : numbers[0]);
     if (final == 'M') return key(k::kEnter, length);
     if (auto pos = kKeypadFinals.find(final); pos != std::string_view::npos)
         return key(k::for_char(uint8_t(kKeypadChars[pos])), length);
-    return from_final(final, length);
+    if (kRxvtArrows.find(final) != std::string_view::npos)
+        return from_final(char(final - 'a' + 'A'), Mod::Ctrl, length);
+    return from_final(final, mod, length);
+}
+
+// The word for `word` with Alt held, for keys that have one.
+std::optional<uint16_t> alt_of(uint16_t word) {
+    for (int n = 0; n < int(std::size(k::kNamedScan)); ++n)
+        for (int m = 0; m < 4; ++m)
+            if (k::named(Named(n), Mod(m)) == word) return k::named(Named(n), Mod::Alt);
+    return std::nullopt;
 }
 
 KeyDecode decode_escape(std::string_view in, bool more) {
@@ -144,11 +188,21 @@ KeyDecode decode_escape(std::string_view in, bool more) {
     uint8_t next = uint8_t(in[1]);
     if (next == '[') return decode_csi(in, more);
     if (next == 'O') return decode_ss3(in, more);
-    // Meta sends Esc before the key: Alt with a letter is the letter's scan
-    // code without a character, as on the PC.
-    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))
-        return key(uint16_t(k::for_char(next) & 0xFF00), 2);
-    if (next >= 0x20 && next < 0x7F) return skip(2);
+    // Meta sends Esc before the key (rxvt even before a whole sequence):
+    // Alt with a key is the key's scan code without a character, as on the
+    // PC.
+    if (next == 0x1B && in.size() > 2 && (in[2] == '[' || in[2] == 'O')) {
+        KeyDecode inner = decode_escape(in.substr(1), more);
+        if (inner.kind == Kind::NeedMore) return inner;
+        if (inner.kind == Kind::Key && inner.length > 1)
+            if (auto alt = alt_of(inner.word)) return key(*alt, inner.length + 1);
+        return key(k::kEsc, 1);
+    }
+    if (next == 0x1B && in.size() == 2 && more) return need_more();
+    if (next >= 0x20 && next < 0x7F) {
+        uint16_t alt = k::with_alt(next);
+        return alt ? key(alt, 2) : skip(2);
+    }
     return key(k::kEsc, 1);
 }
 

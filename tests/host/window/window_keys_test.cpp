@@ -45,7 +45,7 @@ TEST(WindowKeys, KeyPressesGiveBiosWords) {
         {SDLK_F12, 0, w(0x8600)},
         // Only a plain F11 is the window's own.
         {SDLK_F11, 0, {Kind::ToggleFullscreen}},
-        {SDLK_F11, KMOD_LSHIFT, w(0x8500)},
+        {SDLK_F11, KMOD_LSHIFT, w(0x8700)},
         {SDLK_RETURN, KMOD_LALT, {Kind::ToggleFullscreen}},
         {SDLK_KP_ENTER, KMOD_RALT, {Kind::ToggleFullscreen}},
         {SDLK_c, KMOD_LCTRL, {Kind::CtrlBreak}},
@@ -61,8 +61,29 @@ TEST(WindowKeys, KeyPressesGiveBiosWords) {
         {SDLK_a, 0, {}},
         {SDLK_a, KMOD_LSHIFT, {}},
         {SDLK_SPACE, 0, {}},
-        {SDLK_a, KMOD_LALT, {}},
         {SDLK_LSHIFT, KMOD_LSHIFT, {}},
+        // Shift, Ctrl and Alt with the keys that type nothing; Alt is
+        // stronger than Ctrl, Ctrl stronger than Shift.
+        {SDLK_F10, KMOD_LSHIFT, w(0x5D00)},
+        {SDLK_F1, KMOD_RCTRL, w(0x5E00)},
+        {SDLK_F4, KMOD_LALT, w(0x6B00)},
+        {SDLK_F12, KMOD_LALT, w(0x8C00)},
+        {SDLK_F11, KMOD_LCTRL, w(0x8900)},
+        {SDLK_LEFT, KMOD_LCTRL, w(0x7300)},
+        {SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT, w(0x7400)},
+        {SDLK_UP, KMOD_LSHIFT, w(0x4800)},
+        {SDLK_DOWN, KMOD_LALT | KMOD_LCTRL, w(0xA000)},
+        {SDLK_HOME, KMOD_LCTRL, w(0x7700)},
+        {SDLK_PAGEDOWN, KMOD_RALT, w(0xA100)},
+        {SDLK_DELETE, KMOD_LCTRL, w(0x9300)},
+        {SDLK_KP_4, KMOD_LCTRL, w(0x7300)},
+        // Alt with a character key: its scan code alone.
+        {SDLK_a, KMOD_LALT, w(0x1E00)},
+        {SDLK_x, KMOD_RALT | KMOD_LSHIFT, w(0x2D00)},
+        {SDLK_1, KMOD_LALT, w(0x7800)},
+        {SDLK_EQUALS, KMOD_LALT, w(0x8300)},
+        {SDLK_SPACE, KMOD_LALT, w(0x3920)},
+        {SDLK_LALT, KMOD_LALT, {}},
     };
     for (const auto& c : cases) {
         WindowKey got = host::window_key(c.sym, c.mod);
