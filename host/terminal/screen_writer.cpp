@@ -78,7 +78,9 @@ void ScreenWriter::forget() {
 
 void ScreenWriter::move(std::string& out, int col, int row) {
     if (col == at_col_ && row == at_row_) return;
-    append_move(out, at_col_, at_row_, col, row, caps_);
+    const bool known = at_col_ >= 0 && at_row_ >= 0;
+    append_move(out, known ? origin_col_ + at_col_ : -1, known ? origin_row_ + at_row_ : -1,
+                origin_col_ + col, origin_row_ + row, caps_);
     at_col_ = col;
     at_row_ = row;
 }

@@ -31,13 +31,18 @@ class ScreenWriter {
 
     // The terminal's state is unknown: set everything afresh next time.
     void forget();
+    // Where the screen's top-left cell stands on the terminal.
+    void set_origin(int col, int row) {
+        origin_col_ = col;
+        origin_row_ = row;
+    }
 
     // `cells` is the whole screen, character and attribute bytes, `cols`
     // wide.
     void draw(std::string& out, std::span<const uint8_t> cells, std::span<const CellRun> runs,
               bool mono);
-    // Puts the cursor where `c` says; `room_cols` x `room_rows` is the
-    // terminal's size, outside which the cursor is hidden.
+    // Puts the cursor where `c` says; `room_cols` x `room_rows` is the part
+    // of the screen the terminal shows, outside which the cursor is hidden.
     void cursor(std::string& out, const TermCursor& c, int room_cols, int room_rows);
 
     bool shape_changed() const { return shape_sent_; }
@@ -45,6 +50,7 @@ class ScreenWriter {
   private:
     TermCaps caps_;
     int cols_;
+    int origin_col_ = 0, origin_row_ = 0;
     int attr_ = -1; // attribute | mono << 8 in force, -1 unknown
     Rendition rendition_;
     int acs_ = -1; // the alternate character set is in: 1, out: 0, unknown: -1

@@ -19,10 +19,18 @@ namespace host {
 
 namespace {
 
-// Input is looked at no more often than this between waits: programs call
-// into the PC in tight loops.
-constexpr uint64_t kReadIntervalUs = 1000;
 constexpr size_t kFlushAt = 4096;
+constexpr int kCols = pc::Video::kCols, kRows = pc::Video::kRows;
+// How long a terminal asked to grow has to answer before the notice shows.
+constexpr int kGrowAnswerMs = 100;
+
+bool too_small(TermSize s) {
+    return s.cols < kCols || s.rows < kRows;
+}
+
+std::string csi_at(int row, int col) {
+    return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
+}
 
 } // namespace
 
@@ -53,8 +61,8 @@ std::unique_ptr<TerminalHost> TerminalHost::attach(int fd, const TermCaps& caps,
 }
 
 TerminalHost::TerminalHost(std::unique_ptr<RawTerminal> tty, const TermCaps& caps)
-    : tty_(std::move(tty)), caps_(caps), start_(std::chrono::steady_clock::now()), shown_(80, 25),
-      writer_(caps, 80) {
+    : tty_(std::move(tty)), caps_(caps), start_(std::chrono::steady_clock::now()),
+      shown_(kCols, kRows), writer_(caps, kCols) {
     tty_->set_farewell(farewell());
 }
 
@@ -64,9 +72,9 @@ TerminalHost::~TerminalHost() {
 }
 
 uint64_t TerminalHost::now_us() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - start_)
-                        .count());
+    auto real = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start_);
+    return uint64_t(real.count()) - held_us_;
 }
 
 void TerminalHost::wait(uint64_t deadline_us, bool keys_waiting) {
@@ -81,29 +89,51 @@ void TerminalHost::wait(uint64_t deadline_us, bool keys_waiting) {
         std::this_thread::sleep_for(std::chrono::microseconds(left));
         return;
     }
+    // Keys typed and not asked for stay where they are: with some unread,
+    // the program is not waiting for them.
+    pollfd p[2] = {{tty_->wake_fd(), POLLIN, 0}, {tty_->fd(), POLLIN, 0}};
+    int n = tty_->unread() == 0 ? 2 : 1;
     timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
-    pollfd p{tty_->fd(), POLLIN, 0};
-    if (::ppoll(&p, 1, &ts, nullptr) > 0) input_ready_ = true;
+    if (::ppoll(p, nfds_t(n), &ts, nullptr) <= 0) return;
+    if (p[0].revents) tty_->drain_wake();
+    if (n == 2 && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up();
 }
 
-void TerminalHost::read_input(uint64_t now) {
-    if (gone_ || (!input_ready_ && now - last_read_us_ < kReadIntervalUs)) return;
-    last_read_us_ = now;
-    input_ready_ = false;
-    for (int round = 0; round < 4; ++round) {
-        pollfd p{tty_->fd(), POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0) return;
-        if (p.revents & POLLIN) {
-            char buf[4096];
-            ssize_t n = ::read(tty_->fd(), buf, sizeof buf);
-            if (n > 0) {
-                in_.append(buf, size_t(n));
-                continue;
-            }
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+bool TerminalHost::read_byte() {
+    if (gone_) return false;
+    pollfd p{tty_->fd(), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & POLLIN) {
+        char b;
+        ssize_t n = ::read(tty_->fd(), &b, 1);
+        if (n == 1) {
+            in_ += b;
+            return true;
         }
-        hang_up();
-        return;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    }
+    hang_up();
+    return false;
+}
+
+std::optional<KeyDecode> TerminalHost::next_key() {
+    // A byte at a time: what follows the key stays in the terminal.
+    for (;;) {
+        if (!in_.empty()) {
+            bool expired =
+                waiting_since_ && now_us() - *waiting_since_ >= uint64_t(kLoneEscMs) * 1000;
+            KeyDecode d = decode_key(in_, !expired);
+            if (d.kind != KeyDecode::Kind::NeedMore) {
+                in_.erase(0, d.length);
+                waiting_since_.reset();
+                if (d.kind == KeyDecode::Kind::Skip) continue;
+                return d;
+            }
+        }
+        if (!read_byte()) {
+            if (!in_.empty() && !waiting_since_) waiting_since_ = now_us();
+            return std::nullopt;
+        }
     }
 }
 
@@ -116,28 +146,112 @@ void TerminalHost::hang_up() {
 }
 
 void TerminalHost::poll(pc::KeySink& sink) {
-    uint64_t now = now_us();
-    read_input(now);
-    bool head_expired = waiting_since_ && now - *waiting_since_ >= uint64_t(kLoneEscMs) * 1000;
-    size_t pos = 0;
-    while (pos < in_.size()) {
-        KeyDecode d = decode_key(std::string_view(in_).substr(pos), !(pos == 0 && head_expired));
-        if (d.kind == KeyDecode::Kind::NeedMore) break;
-        pos += d.length;
-        if (d.kind == KeyDecode::Kind::Key) sink.key(d.word);
-        if (d.kind == KeyDecode::Kind::Break) sink.ctrl_break();
-    }
-    if (pos > 0) {
-        in_.erase(0, pos);
+    breaks_ += tty_->take_breaks();
+    for (; breaks_ > 0; --breaks_) {
+        in_.clear();
         waiting_since_.reset();
+        sink.ctrl_break();
     }
-    if (!in_.empty() && !waiting_since_) waiting_since_ = now;
 }
 
-void TerminalHost::clear_terminal() {
-    out_ += "\x1b[0m\x1b[H\x1b[2J";
+void TerminalHost::keys_asked(pc::KeySink& sink) {
+    if (!tty_->taken()) tty_->take_again();
+    auto d = next_key();
+    if (!d) return;
+    if (d->kind == KeyDecode::Kind::Key) {
+        sink.key(d->word);
+    } else if (d->kind == KeyDecode::Kind::Break) {
+        // Ctrl-C as a byte, from a terminal that is not ours to signal.
+        tty_->note_break();
+        sink.ctrl_break();
+    }
+}
+
+std::string TerminalHost::too_small_notice(TermSize room) {
+    return "Bitte das Terminal auf " + std::to_string(kCols) + 'x' + std::to_string(kRows) +
+           " vergrößern (jetzt " + std::to_string(room.cols) + 'x' + std::to_string(room.rows) +
+           "). Taste: trotzdem weiter";
+}
+
+void TerminalHost::ask_to_grow() {
+    grow_asked_ = true;
+    before_grow_ = place_.room;
+    asked_ = {std::max(place_.room.cols, kCols), std::max(place_.room.rows, kRows)};
+    // The window-operations request of xterm, which most terminals that can
+    // change their size honour; the others ignore it.
+    out_ += "\x1b[8;" + std::to_string(asked_.rows) + ';' + std::to_string(asked_.cols) + 't';
+    flush();
+    pollfd p{tty_->wake_fd(), POLLIN, 0};
+    if (::poll(&p, 1, kGrowAnswerMs) > 0) tty_->drain_wake();
+    tty_->take_repaint();
+    place_.room = tty_->size();
+}
+
+void TerminalHost::hold() {
+    auto show_notice = [&] {
+        // Cut to the terminal's width, by characters: the notice is UTF-8.
+        std::string notice = too_small_notice(place_.room);
+        size_t bytes = 0;
+        for (int shown = 0; bytes < notice.size() && shown < place_.room.cols; ++shown) {
+            Utf8Char c = utf8_decode(std::string_view(notice).substr(bytes));
+            bytes += std::max<size_t>(c.length, 1);
+        }
+        out_ += "\x1b[0m\x1b[H\x1b[2J" + notice.substr(0, bytes);
+        flush();
+    };
+    show_notice();
+    while (!gone_) {
+        pollfd p[2] = {{tty_->wake_fd(), POLLIN, 0}, {tty_->fd(), POLLIN, 0}};
+        int timeout = in_.empty() ? -1 : kLoneEscMs;
+        int n = ::poll(p, 2, timeout);
+        if (p[0].revents) tty_->drain_wake();
+        if (tty_->take_repaint()) {
+            place_.room = tty_->size();
+            if (!too_small(place_.room)) break;
+            show_notice();
+        }
+        breaks_ += tty_->take_breaks();
+        if (breaks_ > 0) {
+            anyway_ = true;
+            break;
+        }
+        if (n > 0 || !in_.empty()) {
+            if (next_key()) {
+                anyway_ = true;
+                break;
+            }
+        }
+    }
+}
+
+void TerminalHost::lay_out() {
+    screen_mode_ = true;
+    repaint_due_ = false;
+    place_.room = tty_->size();
+    if (too_small(place_.room)) {
+        // The PC stands still meanwhile: nothing of it runs here, and the
+        // time spent is taken out of its clock.
+        auto held_from = std::chrono::steady_clock::now();
+        if (!grow_asked_) ask_to_grow();
+        if (too_small(place_.room) && !anyway_) hold();
+        held_us_ += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - held_from)
+                                 .count());
+    } else {
+        anyway_ = false;
+    }
+    const TermSize room = place_.room;
+    place_.col = room.cols >= kCols ? (room.cols - kCols) / 2 : 0;
+    place_.row = room.rows >= kRows ? (room.rows - kRows) / 2 : 0;
+    place_.cols = std::min(kCols, room.cols);
+    place_.rows = std::min(kRows, room.rows);
+    // The surround is the PC's black, whatever the terminal's own colours.
+    out_ += "\x1b[0m";
+    append_sgr(out_, 0x00, caps_, false);
+    out_ += "\x1b[H\x1b[2J\x1b[0m";
     shown_.forget();
     writer_.forget();
+    writer_.set_origin(place_.col, place_.row);
 }
 
 void TerminalHost::present(pc::Machine& m) {
@@ -145,22 +259,19 @@ void TerminalHost::present(pc::Machine& m) {
         flush();
         return;
     }
-    bool resized = tty_->take_repaint();
-    if (!screen_mode_ || resized) {
-        screen_mode_ = true;
-        room_ = tty_->size();
-        clear_terminal();
-    }
+    if (!tty_->taken()) tty_->take_again();
+    if (tty_->take_repaint()) repaint_due_ = true;
+    if (!screen_mode_ || repaint_due_) lay_out();
     // A graphics mode cannot be shown here; the text screen comes back with
     // the next text mode.
     if (m.video.is_text_mode()) {
         bool mono = m.video.is_mono();
         auto cells = m.video.text_cells();
-        auto runs = shown_.update(cells, room_.cols, room_.rows);
+        auto runs = shown_.update(cells, place_.cols, place_.rows);
         writer_.draw(out_, cells, runs, mono);
         pc::CursorInfo c = m.video.get_cursor(m.video.active_page());
         pc_cursor_ = term_cursor(c.col, c.row, c.start, c.end, mono);
-        writer_.cursor(out_, pc_cursor_, room_.cols, room_.rows);
+        writer_.cursor(out_, pc_cursor_, place_.cols, place_.rows);
     }
     flush();
 }
@@ -214,6 +325,9 @@ void TerminalHost::speaker(uint32_t hz) {
 void TerminalHost::program_ended(pc::Machine& m, int code) {
     (void)m, (void)code;
     flush();
+    // Now, so that what is written after the program (closing lines, the
+    // shell's prompt) comes below its last screen.
+    tty_->give_back();
 }
 
 void TerminalHost::flush() {
@@ -230,16 +344,21 @@ std::string TerminalHost::farewell() const {
     if (!caps_.utf8) f += caps_.rmacs;
     if (writer_.shape_changed()) append_cursor_shape(f, caps_, nullptr);
     f += "\x1b[?25h";
-    // The shell goes on where the PC left its cursor, on a line of its own as
-    // after a DOS program.
     if (screen_mode_) {
-        int row = std::min(pc_cursor_.row, room_.rows - 1);
-        int col = std::min(pc_cursor_.col, room_.cols - 1);
-        f += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
-        if (col != 0) f += "\r\n";
+        // The shell goes on below the screen, never over it.
+        int below = place_.row + place_.rows;
+        if (below < place_.room.rows) {
+            f += csi_at(below, 0);
+        } else {
+            f += csi_at(place_.room.rows - 1, 0) + "\r\n";
+        }
     } else if (line_col_ != 0) {
         f += "\r\n";
     }
+    // The size the terminal had before it was asked to grow, if it did.
+    if (grow_asked_ && place_.room == asked_ && !(before_grow_ == asked_))
+        f += "\x1b[8;" + std::to_string(before_grow_.rows) + ';' +
+             std::to_string(before_grow_.cols) + 't';
     return f;
 }
 

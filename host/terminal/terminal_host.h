@@ -1,4 +1,5 @@
 #pragma once
+#include "host/terminal/key_decoder.h"
 #include "host/terminal/raw_terminal.h"
 #include "host/terminal/screen_diff.h"
 #include "host/terminal/screen_writer.h"
@@ -13,11 +14,27 @@
 
 namespace host {
 
+// Where the PC's 80 x 25 screen stands on the terminal, and how much of it
+// the terminal shows.
+struct ScreenPlace {
+    int col = 0, row = 0;     // the screen's top-left cell on the terminal
+    int cols = 80, rows = 25; // shown of the screen from its top-left
+    TermSize room{80, 25};    // the terminal's size
+};
+
 // The PC on the controlling terminal. Teletype output goes to the
 // terminal's own cursor until a program takes the screen; from then on the
-// terminal shows the 80 x 25 text screen from its top-left corner, sending
-// only what changed. Keys are read in raw mode and decoded into BIOS key
-// words; Ctrl-C is Ctrl-Break. Real time.
+// terminal shows the 80 x 25 text screen centred on black, sending only what
+// changed. A terminal too small for it is asked to grow; if it stays too
+// small, the PC stands still under a notice until the terminal is large
+// enough or a key says to go on with the top-left part.
+//
+// Keys are read in raw mode only when the program asks for one, so that
+// what it never asked for stays typed for the next program; Ctrl-C is
+// Ctrl-Break, and a second one within a second ends the process (see
+// RawTerminal). When the program ends, the terminal is given back with its
+// cursor below the last screen. Real time, standing still while the PC is
+// held.
 class TerminalHost : public pc::Host {
   public:
     // On /dev/tty, so that redirecting standard output changes nothing on
@@ -34,10 +51,21 @@ class TerminalHost : public pc::Host {
     uint64_t now_us() override;
     void wait(uint64_t deadline_us, bool keys_waiting) override;
     void poll(pc::KeySink& sink) override;
+    void keys_asked(pc::KeySink& sink) override;
     void present(pc::Machine& m) override;
     void line_output(uint8_t ch, uint8_t attr) override;
     void speaker(uint32_t hz) override;
     void program_ended(pc::Machine& m, int code) override;
+
+    // What the terminal shows is unknown (resized, continued after a stop,
+    // drawn over): the next present lays the screen out afresh, clears the
+    // terminal and sends every cell. Everything that draws on the terminal
+    // repaints from here.
+    void repaint() { repaint_due_ = true; }
+    const ScreenPlace& place() const { return place_; }
+
+    // The line shown while the terminal is too small.
+    static std::string too_small_notice(TermSize room);
 
   private:
     TerminalHost(std::unique_ptr<RawTerminal> tty, const TermCaps& caps);
@@ -45,27 +73,34 @@ class TerminalHost : public pc::Host {
     std::unique_ptr<RawTerminal> tty_;
     TermCaps caps_;
     std::chrono::steady_clock::time_point start_;
+    uint64_t held_us_ = 0; // machine time that stood still
     bool gone_ = false;
 
-    std::string in_;                        // read, not yet decoded
+    std::string in_;                        // read, not yet a whole key
     std::optional<uint64_t> waiting_since_; // when in_ began to wait for more
-    uint64_t last_read_us_ = 0;
-    bool input_ready_ = true;
+    int breaks_ = 0;                        // Ctrl-C not handed over yet
 
     std::string out_;
     bool screen_mode_ = false;
+    bool repaint_due_ = false;
+    bool grow_asked_ = false;
+    bool anyway_ = false; // too small, and the user went on all the same
+    TermSize before_grow_{80, 25}, asked_{80, 25};
     uint8_t line_attr_ = 7;
     int line_col_ = 0;
     ShownScreen shown_;
     ScreenWriter writer_;
     TermCursor pc_cursor_;
-    TermSize room_{80, 25};
+    ScreenPlace place_;
     uint32_t speaker_hz_ = 0;
 
-    void read_input(uint64_t now);
+    std::optional<KeyDecode> next_key();
+    bool read_byte();
     void hang_up();
     void flush();
-    void clear_terminal();
+    void lay_out();
+    void ask_to_grow();
+    void hold();
     std::string farewell() const;
 };
 

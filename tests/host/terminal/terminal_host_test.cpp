@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -74,13 +75,15 @@ struct Sink : pc::KeySink {
     void ctrl_break() override { ++breaks; }
 };
 
-// Waits on the host, as an idle program does, until `done` or a second
-// has passed.
+// Asks for keys and waits on the host as a program waiting for keys does,
+// until `done` or a second has passed.
 template <class Done> void run_until(TerminalHost& h, Sink& sink, Done done) {
     uint64_t give_up = h.now_us() + 1000000;
-    while (!done() && h.now_us() < give_up) {
-        h.wait(h.now_us() + 20000, false);
+    for (;;) {
         h.poll(sink);
+        h.keys_asked(sink);
+        if (done() || h.now_us() >= give_up) return;
+        h.wait(h.now_us() + 20000, false);
     }
 }
 
@@ -125,9 +128,11 @@ TEST(TerminalHost, CtrlCIsCtrlBreakAndALoneEscWaitsBriefly) {
     pty.type("\x1b");
     // The wait ends for the lone Esc long before its deadline.
     uint64_t deadline = h->now_us() + 5000000;
-    while (sink.keys.empty() && h->now_us() < deadline) {
-        h->wait(deadline, false);
+    for (;;) {
         h->poll(sink);
+        h->keys_asked(sink);
+        if (!sink.keys.empty() || h->now_us() >= deadline) break;
+        h->wait(deadline, false);
     }
     EXPECT_EQ(sink.keys, (std::vector<uint16_t>{pc::keys::kEsc}));
     EXPECT_LT(h->now_us(), deadline);
@@ -156,7 +161,8 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
         m.video.write_char_attr(0, 'X', 0x1F, 1);
         h->present(m);
         std::string first = pty.drain();
-        EXPECT_EQ(first.substr(0, 11), "\x1b[0m\x1b[H\x1b[2J");
+        // Cleared on the PC's black.
+        EXPECT_EQ(first.substr(0, 21), "\x1b[0m\x1b[0;30;40m\x1b[H\x1b[2J");
         EXPECT_NE(first.find("\x1b[4H     \x1b[97;44mX\x1b[37;40m "), std::string::npos);
         EXPECT_EQ(first.substr(first.size() - 17), "\x1b[3 q\x1b[4;6H\x1b[?25h");
 
@@ -168,8 +174,8 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
         EXPECT_EQ(pty.drain(), "\x1b[?25l\x1b[97;44mY\x1b[D\x1b[?25h");
     }
     h.reset();
-    // Given back with the cursor where the PC left it, on a line of its own.
-    EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[4;6H\r\n");
+    // Given back with the cursor below the screen, which fills the terminal.
+    EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\r\n");
 }
 
 TEST(TerminalHost, LineOutputWrapsAtThePcsEightyColumns) {
@@ -183,16 +189,89 @@ TEST(TerminalHost, LineOutputWrapsAtThePcsEightyColumns) {
     EXPECT_EQ(pty.drain(), std::string(80, 'x') + "\r\n" + std::string(5, 'x'));
 }
 
-TEST(TerminalHost, ScreenClippedToASmallTerminalAndRedrawnWhenResized) {
+TEST(TerminalHost, ScreenCentredOnBlackInALargerTerminal) {
+    Pty pty;
+    pty.resize(120, 40);
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    {
+        pc::Machine m(*h);
+        m.video.set_cursor(0, 0, 0);
+        m.video.write_char_attr(0, 'A', 0x1F, 1);
+        h->present(m);
+        std::string out = pty.drain();
+        EXPECT_EQ(h->place().col, 20);
+        EXPECT_EQ(h->place().row, 7);
+        EXPECT_EQ(out.substr(0, 21), "\x1b[0m\x1b[0;30;40m\x1b[H\x1b[2J");
+        EXPECT_NE(out.find("\x1b[8;21H\x1b[0;97;44mA"), std::string::npos);
+        EXPECT_NE(out.find("\x1b[32;21H"), std::string::npos); // the PC's last row
+        EXPECT_EQ(out.find("\x1b[33;"), std::string::npos);
+        EXPECT_EQ(out.find(";20H"), std::string::npos);
+    }
+    h.reset();
+    // The shell goes on in the first line below the screen.
+    EXPECT_NE(pty.drain().find("\x1b[33;1H"), std::string::npos);
+}
+
+// Resizes the terminal from another thread after `after`, as a user does.
+std::thread resize_later(const Pty& pty, int cols, int rows, std::chrono::milliseconds after) {
+    return std::thread([&pty, cols, rows, after] {
+        std::this_thread::sleep_for(after);
+        pty.resize(cols, rows);
+        kill(getpid(), SIGWINCH);
+    });
+}
+
+TEST(TerminalHost, TooSmallAsksToGrowThenHoldsThePcUntilResized) {
+    Pty pty;
+    pty.resize(80, 24);
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    pc::Machine m(*h);
+    m.video.set_cursor(0, 0, 24);
+    m.video.write_char_attr(0, 'Z', 0x1F, 1);
+    int ticks = 0;
+    m.vectors.set(0x1C, m.vectors.add_handler([&](pc::IntCall&) { ++ticks; }));
+
+    uint64_t machine_before = h->now_us();
+    auto real_before = std::chrono::steady_clock::now();
+    std::thread user = resize_later(pty, 80, 25, std::chrono::milliseconds(400));
+    h->present(m);
+    user.join();
+    auto real_held = std::chrono::steady_clock::now() - real_before;
+    uint64_t machine_held = h->now_us() - machine_before;
+
+    std::string out = pty.drain();
+    EXPECT_NE(out.find("\x1b[8;25;80t"), std::string::npos);
+    EXPECT_NE(
+        out.find("Bitte das Terminal auf 80x25 vergrößern (jetzt 80x24). Taste: trotzdem weiter"),
+        std::string::npos);
+    // Then the whole screen, down to its last row.
+    EXPECT_NE(out.find("\x1b[25H\x1b[97;44mZ"), std::string::npos);
+    EXPECT_GE(real_held, std::chrono::milliseconds(400));
+    EXPECT_LT(machine_held, 100000u);
+    m.safe_point();
+    EXPECT_EQ(ticks, 0);
+
+    // The terminal grew as asked: its old size comes back at the end.
+    h.reset();
+    EXPECT_NE(pty.drain().find("\x1b[8;24;80t"), std::string::npos);
+}
+
+TEST(TerminalHost, AKeyGoesOnWithTheTopLeftPartAndIsNotTyped) {
     Pty pty;
     pty.resize(40, 10);
     auto h = pty.attach();
     ASSERT_TRUE(h);
     pc::Machine m(*h);
     m.video.set_cursor(0, 0, 0);
+    pty.type("x");
     h->present(m);
     std::string small = pty.drain();
-    // Ten rows of forty blanks, each row after the first begun by CR LF.
+    // The notice, cut to the terminal's width.
+    EXPECT_NE(small.find("Bitte das Terminal auf 80x25 vergr"), std::string::npos);
+    EXPECT_EQ(small.find("Taste"), std::string::npos);
+    // Then ten rows of forty blanks, each row after the first begun by CR LF.
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t at = small.find(what); at != std::string::npos;
@@ -203,6 +282,15 @@ TEST(TerminalHost, ScreenClippedToASmallTerminalAndRedrawnWhenResized) {
     EXPECT_EQ(count(std::string(40, ' ')), 10u);
     EXPECT_EQ(count(std::string(41, ' ')), 0u);
     EXPECT_EQ(count("\r\n"), 9u);
+    Sink sink;
+    h->keys_asked(sink);
+    EXPECT_TRUE(sink.keys.empty());
+
+    // Resized, smaller still: the choice stands.
+    pty.resize(30, 8);
+    raise(SIGWINCH);
+    h->present(m);
+    EXPECT_EQ(pty.drain().find("Bitte"), std::string::npos);
 
     pty.resize(80, 25);
     raise(SIGWINCH);
@@ -210,6 +298,50 @@ TEST(TerminalHost, ScreenClippedToASmallTerminalAndRedrawnWhenResized) {
     std::string large = pty.drain();
     EXPECT_NE(large.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(large.find("\x1b[25H"), std::string::npos);
+}
+
+TEST(TerminalHost, DrawingAFrameDeliversNoTick) {
+    Pty pty;
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    pc::Machine m(*h);
+    int ticks = 0;
+    m.vectors.set(0x1C, m.vectors.add_handler([&](pc::IntCall&) { ++ticks; }));
+    m.video.set_cursor(0, 3, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    for (int frame = 0; frame < 3; ++frame) {
+        // Straight into video memory, as a program paints a frame.
+        m.mem.write8(m.video.text_page(0) + uint16_t(frame * 2), uint8_t('a' + frame));
+        h->present(m);
+        EXPECT_NE(pty.drain().find(char('a' + frame)), std::string::npos);
+    }
+    EXPECT_EQ(ticks, 0);
+    // They were due all along.
+    m.safe_point();
+    EXPECT_GE(ticks, 2);
+}
+
+TEST(TerminalHost, KeysNotAskedForStayInTheTerminal) {
+    Pty pty;
+    pty.type("jn\x1b[A");
+    {
+        auto h = pty.attach();
+        ASSERT_TRUE(h);
+        Sink sink;
+        // Waiting, drawing and safe points read nothing...
+        pc::Machine m(*h);
+        m.video.set_cursor(0, 0, 0);
+        h->present(m);
+        h->wait(h->now_us() + 20000, false);
+        h->poll(sink);
+        EXPECT_TRUE(sink.keys.empty());
+        // ...a key asked for is read, and nothing after it.
+        h->keys_asked(sink);
+        EXPECT_EQ(sink.keys, std::vector<uint16_t>{0x246A});
+    }
+    char rest[8] = {};
+    ASSERT_EQ(read(pty.slave, rest, sizeof rest), 4);
+    EXPECT_EQ(std::string(rest, 4), "n\x1b[A");
 }
 
 TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {
@@ -248,6 +380,31 @@ TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {
 
 TEST(TerminalHostDeathTest, EndsAsHungUpWhenTheTerminalGoes) {
     EXPECT_EXIT(wait_while_the_terminal_goes(), testing::KilledBySignal(SIGHUP), "");
+}
+
+// In a child of its own, on a terminal that is its controlling one, so that
+// the terminal turns Ctrl-C into SIGINT: the first is the PC's Ctrl-Break,
+// the second ends the process.
+[[noreturn]] void break_twice(int master, int slave) {
+    setsid();
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+    auto h = TerminalHost::attach(dup(slave), TermCaps{}, nullptr);
+    if (!h) _exit(2);
+    Sink sink;
+    if (write(master, "\x03", 1) != 1) _exit(2);
+    run_until(*h, sink, [&] { return sink.breaks > 0; });
+    if (sink.breaks != 1 || !sink.keys.empty()) _exit(4);
+    if (write(master, "\x03", 1) != 1) _exit(2);
+    run_until(*h, sink, [] { return false; });
+    _exit(3);
+}
+
+TEST(TerminalHostDeathTest, ASecondCtrlCWithinASecondEndsAtOnce) {
+    Pty pty;
+    termios found = pty.modes();
+    EXPECT_EXIT(break_twice(pty.master, pty.slave), testing::KilledBySignal(SIGINT), "");
+    expect_same_modes(pty.modes(), found);
+    EXPECT_NE(pty.drain().find("\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalHostDeathTest, NoTerminalIsSaidInOneLine) {
