@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -120,8 +121,15 @@ void WindowHost::poll(pc::KeySink& sink) {
     if (text_) text_->poll(sink);
 }
 
+void WindowHost::keys_asked(pc::KeySink& sink) {
+    if (text_) text_->keys_asked(sink);
+}
+
 void WindowHost::program_ended(pc::Machine& m, int code) {
+    bool shown = window_ != nullptr && !closing_;
+    if (shown && !text_) keep_last_screen(m);
     close_window();
+    if (shown && text_ && m.video.is_text_mode()) text_->present(m);
     if (text_) text_->program_ended(m, code);
     if (graphics_requested_ && open_failed_) {
         std::string prefix = opts_.title.empty() ? "" : opts_.title + ": ";
@@ -248,6 +256,8 @@ void WindowHost::pump() {
         switch (e.type) {
         case SDL_KEYDOWN: {
             WindowKey k = window_key(e.key.keysym.sym, e.key.keysym.mod);
+            // Where the desktop still sends the character, it is not typed.
+            drop_text_ = k.kind == WindowKey::Kind::Word && (e.key.keysym.mod & KMOD_ALT);
             if (k.kind == WindowKey::Kind::Word)
                 pending_.push_back(k.word);
             else if (k.kind == WindowKey::Kind::CtrlBreak)
@@ -257,7 +267,9 @@ void WindowHost::pump() {
             break;
         }
         case SDL_TEXTINPUT:
-            for (uint16_t w : window_text_words(e.text.text)) pending_.push_back(w);
+            if (!drop_text_)
+                for (uint16_t w : window_text_words(e.text.text)) pending_.push_back(w);
+            drop_text_ = false;
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -272,6 +284,25 @@ void WindowHost::pump() {
             break;
         default:
             break;
+        }
+    }
+}
+
+void WindowHost::keep_last_screen(pc::Machine& m) {
+    if (render_screen(m, frame_)) show(frame_);
+    SDL_Event e;
+    while (SDL_WaitEvent(&e)) {
+        if (e.type == SDL_QUIT) return;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            // A modifier alone is no key yet.
+            SDL_Keycode sym = e.key.keysym.sym;
+            if (sym < SDLK_LCTRL || sym > SDLK_RGUI) return;
+        }
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                draw();
         }
     }
 }
@@ -299,16 +330,21 @@ void WindowHost::sleep_until(uint64_t deadline_us) {
             std::this_thread::sleep_for(std::chrono::microseconds(left));
             return;
         }
-        pollfd fds[2] = {{display_fd_, POLLIN, 0}, {text_fd_, POLLIN, 0}};
+        // Terminal keys typed and not asked for are no reason to wake.
+        int unread = 0;
+        int watched_fd = text_fd_;
+        if (text_fd_ >= 0 && ::ioctl(text_fd_, FIONREAD, &unread) == 0 && unread > 0)
+            watched_fd = -1;
+        pollfd fds[2] = {{display_fd_, POLLIN, 0}, {watched_fd, POLLIN, 0}};
         if (display_fd_ < 0) {
             // SDL waits on the display itself, in short steps when the
             // terminal is watched too.
             uint64_t step = std::min<uint64_t>(left, text_fd_ >= 0 ? 10'000 : 1'000'000);
             SDL_WaitEventTimeout(nullptr, int((step + 999) / 1000));
-            if (text_fd_ >= 0 && ::poll(&fds[1], 1, 0) > 0 && text_input(fds[1].revents)) return;
+            if (watched_fd >= 0 && ::poll(&fds[1], 1, 0) > 0 && text_input(fds[1].revents)) return;
             continue;
         }
-        int n = text_fd_ >= 0 ? 2 : 1;
+        int n = watched_fd >= 0 ? 2 : 1;
         timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
         if (::ppoll(fds, n, &ts, nullptr) < 0 && errno != EINTR) return;
         if (n == 2 && text_input(fds[1].revents)) return;

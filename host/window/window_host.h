@@ -26,6 +26,10 @@
 // window types Esc, and again at each wait until the program ends. Without a
 // display everything stays on the terminal, and when a graphics mode was set
 // program_ended() writes one line saying so on standard error.
+//
+// When the program ends in a text mode with the window open, its last
+// screen goes to the terminal, which keeps it; without a terminal the window
+// stays open on the last screen until a key is pressed or it is closed.
 #include "host/window/screen_watch.h"
 #include "pc/host.h"
 #include "pc/vga.h"
@@ -53,6 +57,7 @@ class WindowHost : public pc::Host {
     uint64_t now_us() override;
     void wait(uint64_t deadline_us, bool keys_waiting) override;
     void poll(pc::KeySink& sink) override;
+    void keys_asked(pc::KeySink& sink) override;
     void present(pc::Machine& m) override;
     void line_output(uint8_t ch, uint8_t attr) override;
     void speaker(uint32_t hz) override;
@@ -101,6 +106,9 @@ class WindowHost : public pc::Host {
     // Takes the window's events: keys into pending_, redraws, close.
     void pump();
     void sleep_until(uint64_t deadline_us);
+    // Without a terminal: the last screen stays until a key or a close.
+    void keep_last_screen(pc::Machine& m);
+    bool drop_text_ = false; // the text that follows an Alt key, if any
     // Whether poll's answer for the terminal is input to hand over.
     bool text_input(short revents);
 };

@@ -89,13 +89,22 @@ def main():
 
         x("xdotool", "windowfocus", "--sync", window)
         x("xdotool", "key", "F10")
+        # Without a terminal the last screen stays in the window until a key.
+        try:
+            show.wait(timeout=1)
+            raise AssertionError("the window closed without a key after the show")
+        except subprocess.TimeoutExpired:
+            pass
+        if not x("xdotool", "search", "--onlyvisible", "--name", "diaschau").stdout.split():
+            raise AssertionError("the last screen is not shown")
+        x("xdotool", "key", "space")
         code = show.wait(timeout=DEADLINE_S)
         if code != 0:
             raise AssertionError(f"exit code {code}: {show.stderr.read().decode()}")
         left = x("xdotool", "search", "--onlyvisible", "--name", "diaschau").stdout.split()
         if left:
             raise AssertionError("the window is still there")
-        print("F10 ended the show with exit code 0, the window is gone")
+        print("F10 ended the show with exit code 0, the window went at the next key")
         return 0
     finally:
         if show and show.poll() is None:

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -97,8 +98,68 @@ TEST_F(WindowOnXvfb, WithoutATerminalTheWindowIsTheScreenFromTheStart) {
         EXPECT_GT(h.now_us(), t0);
         key_down(SDLK_ESCAPE);
         EXPECT_EQ(m.keyboard.read(), pc::keys::kEsc);
+        // The key that lets the last screen go.
+        key_down(SDLK_SPACE);
     });
     EXPECT_FALSE(h.window_open());
+}
+
+// Started from a desktop, the program's last screen is all there is to see.
+TEST_F(WindowOnXvfb, WithoutATerminalTheLastScreenStaysUntilAKeyOrClose) {
+    for (bool close : {false, true}) {
+        host::WindowHost h(nullptr, -1, {.title = "window test"});
+        pc::Machine pm(h, config());
+        std::thread user([close] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // A modifier alone lets nothing go.
+            key_down(SDLK_LSHIFT, KMOD_LSHIFT);
+            if (close) {
+                window_closed();
+            } else {
+                key_down(SDLK_a);
+            }
+        });
+        auto t0 = std::chrono::steady_clock::now();
+        int code = pm.run([&](pc::Machine& m) {
+            m.video.teletype('A');
+            m.idle();
+            ASSERT_TRUE(h.window_open());
+            m.dos.terminate(1);
+        });
+        user.join();
+        EXPECT_EQ(code, 1);
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300)) << close;
+        EXPECT_FALSE(h.window_open());
+    }
+}
+
+TEST_F(WindowOnXvfb, FromATerminalTheLastTextScreenGoesToTheTerminal) {
+    m.run([&](pc::Machine& m) {
+        m.video.set_mode(0x13);
+        m.idle();
+        ASSERT_TRUE(host.window_open());
+        m.video.set_mode(0x03);
+        m.idle();
+        EXPECT_EQ(text.presents, 0);
+    });
+    EXPECT_FALSE(host.window_open());
+    EXPECT_EQ(text.presents, 1);
+    EXPECT_EQ(text.ended, 0);
+}
+
+TEST_F(WindowOnXvfb, AltWithACharacterKeyIsItsScanCodeAlone) {
+    m.run([&](pc::Machine& m) {
+        m.video.set_mode(0x13);
+        m.idle();
+        ASSERT_TRUE(host.window_open());
+        key_down(SDLK_x, KMOD_LALT);
+        text_input("x"); // where the desktop sends it all the same
+        key_down(SDLK_F10, KMOD_LSHIFT);
+        text_input("y");
+        EXPECT_EQ(m.keyboard.read(), 0x2D00);
+        EXPECT_EQ(m.keyboard.read(), 0x5D00);
+        EXPECT_EQ(m.keyboard.read(), 0x1579);
+    });
 }
 
 TEST_F(WindowOnXvfb, KeysFromTheWindow) {
@@ -155,12 +216,20 @@ TEST_F(WindowOnXvfb, WaitWakesForTerminalInput) {
                    std::chrono::steady_clock::now() - t0)
             .count();
     };
-    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    // Typed while the program waits.
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(write(fds[1], "x", 1), 1);
+    });
     EXPECT_LT(waited_ms(20'000'000), 10'000);
+    typist.join();
+    // Typed before and not asked for: the program is not waiting for it.
+    ASSERT_EQ(write(fds[1], "y", 1), 1);
+    EXPECT_GE(waited_ms(300'000), 250);
+    char two[2];
+    ASSERT_EQ(read(fds[0], two, 2), 2);
     // A terminal that hung up is no reason to wake.
     close(fds[1]);
-    char c;
-    ASSERT_EQ(read(fds[0], &c, 1), 1);
     EXPECT_GE(waited_ms(300'000), 250);
     EXPECT_GE(waited_ms(300'000), 250);
     close(fds[0]);
