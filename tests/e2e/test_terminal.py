@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""The programs meeting the terminal in a tmux pane: its size, job control,
+keys typed ahead for the next program, and the way out by Ctrl-C.
+
+Usage: test_terminal.py BIN_DIR [unittest arguments]
+"""
+import os
+import signal
+import subprocess
+import termios
+import time
+
+import harness
+
+TITLE = "║          Willkommen zur Filmvorführung           ║"
+PROMPT = " Weiter mit der Leertaste ..."
+NOTICE = "Bitte das Terminal auf 80x25 vergrößern (jetzt 80x24). Taste: trotzdem weiter"
+
+
+def demo_dir():
+    return os.path.join(os.path.dirname(harness.BIN), "demo")
+
+
+class TerminalTest(harness.PaneTestCase):
+    def pane(self, cols=80, rows=25):
+        p = super().pane()
+        if (cols, rows) != (80, 25):
+            self.resize(p, cols, rows)
+        p.line(f"cd {demo_dir()}")
+        p.clear()
+        return p
+
+    def resize(self, p, cols, rows):
+        p._tmux("resize-window", "-x", str(cols), "-y", str(rows))
+        p.wait_for(lambda ls: self.size(p) == (cols, rows), f"a {cols}x{rows} pane")
+
+    def size(self, p):
+        w, h = p._tmux("display-message", "-p", "#{pane_width} #{pane_height}").split()
+        return int(w), int(h)
+
+    def cursor(self, p):
+        flag, x, y = p._tmux("display-message", "-p",
+                             "#{cursor_flag} #{cursor_x} #{cursor_y}").split()
+        return flag == "1", int(x), int(y)
+
+    def program_pid(self, p, name):
+        shell = p._tmux("display-message", "-p", "#{pane_pid}").strip()
+        out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", shell], capture_output=True,
+                             text=True).stdout
+        pids = [int(l.split()[0]) for l in out.splitlines() if l.split()[1] == name]
+        self.assertEqual(len(pids), 1, out)
+        return pids[0]
+
+    def test_too_small_holds_the_film_until_the_terminal_is_large_enough(self):
+        p = self.pane(80, 24)
+        p.line("t $B/vsplay DEMO")
+        p.wait_for(lambda ls: NOTICE in ls, "the notice")
+        # The film stands still meanwhile: its pause point is five seconds in.
+        time.sleep(5.5)
+        lines = p.screen()
+        self.assertIn(NOTICE, lines)
+        self.assertNotIn(PROMPT, lines)
+        self.resize(p, 80, 25)
+        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
+        self.assertNotIn(PROMPT, p.screen(), "the film had moved on while held")
+        p.wait_for(lambda ls: PROMPT in ls, "the pause point")
+        p.wait_reading("vsplay")
+        p.keys("F10")
+        rc, same, lines = p.result()
+        self.assertEqual(rc, 0, "\n".join(lines))
+        self.assertTrue(same, "terminal modes changed")
+
+    def test_centred_in_a_larger_terminal(self):
+        p = self.pane(120, 40)
+        p.line("t $B/vsplay DEMO")
+        lines = p.wait_for(lambda ls: PROMPT in [l[20:] for l in ls], "the pause point")
+        # The title's row 4 of the screen, at column 20 and row 7.
+        self.assertEqual(lines[11], " " * 34 + TITLE, "\n".join(lines))
+        self.assertEqual(lines[7 + 24], " " * 20 + PROMPT)
+        self.assertEqual(self.cursor(p), (True, 20 + 30, 7 + 24))
+        p.wait_reading("vsplay")
+        p.keys("Escape")
+        rc, same, lines = p.result()
+        self.assertEqual(rc, 0)
+        self.assertTrue(same, "terminal modes changed")
+        # The shell goes on below the screen.
+        self.assertEqual(lines[32], "TTY=same", "\n".join(lines))
+
+    def test_stopped_gives_the_terminal_back_and_fg_repaints(self):
+        p = self.pane()
+        p.line("$B/vsplay DEMO")
+        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
+        os.kill(self.program_pid(p, "vsplay"), signal.SIGTSTP)
+        lines = p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
+        self.assertTrue(self.cursor(p)[0], "the cursor is shown")
+        lflag, _ = p._tty_state()
+        self.assertTrue(lflag & termios.ICANON, "raw mode left on")
+        # The shell's lines in the terminal's own colours.
+        styled = p._tmux("capture-pane", "-p", "-e").split("\n")
+        shell_lines = [l for l in styled if "Stopped" in l or l.startswith("$")]
+        defaults = ("\x1b[39m", "\x1b[49m", "\x1b[0m")
+        for l in shell_lines:
+            for d in defaults:
+                l = l.replace(d, "")
+            self.assertNotIn("\x1b[", l, styled)
+        self.assertEqual(len(shell_lines), 2, styled)
+        p.clear()
+        p.line("fg")
+        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title again")
+        p.wait_for(lambda ls: PROMPT in ls, "the film playing on")
+        p.wait_reading("vsplay")
+        p.keys("F10")
+        p.wait_for(lambda ls: ls and ls[-1] == "$", "the prompt")
+        p.line("echo RC=$?")
+        rc, _, _ = p.result()
+        self.assertEqual(rc, 0)
+
+    def test_keys_typed_during_the_last_pause_go_to_the_next_program(self):
+        p = self.pane()
+        work = p.dir
+        open(os.path.join(work, "EMPTY.VSF"), "wb").close()
+        p.line(f"cd {work}")
+        p.line("$B/vsplay EMPTY; t $B/waehle JN")
+        end = time.monotonic() + harness.DEADLINE_S
+        while not (p.command() == "vsplay" and not p._tty_state()[0] & termios.ICANON):
+            self.assertLess(time.monotonic(), end, "vsplay never took the terminal")
+            time.sleep(0.02)
+        p.type("j")
+        self.assertEqual(p.command(), "vsplay", "typed too late to show anything")
+        rc, same, lines = p.result()
+        self.assertEqual(rc, 1, "\n".join(lines))
+        self.assertTrue(same, "terminal modes changed")
+
+    def test_a_second_ctrl_c_ends_any_program(self):
+        p = self.pane()
+        p.line("s=$(stty -g)")
+        p.line("$B/vsplay DEMO")
+        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
+        # One is the PC's Ctrl-Break, which the player ignores.
+        p.keys("C-c")
+        time.sleep(1.2)
+        self.assertEqual(p.command(), "vsplay")
+        p.keys("C-c")
+        p.keys("C-c")
+        p.wait_for(lambda ls: ls and ls[-1] == "$", "the prompt")
+        p.line('r=$?; [ "$s" = "$(stty -g)" ] && echo TTY=same || echo TTY=changed; echo RC=$r')
+        rc, same, lines = p.result()
+        self.assertEqual(rc, 130, "\n".join(lines))
+        self.assertTrue(same, "terminal modes changed")
+        self.assertTrue(self.cursor(p)[0], "the cursor is shown")
+
+
+if __name__ == "__main__":
+    harness.main(__doc__)
