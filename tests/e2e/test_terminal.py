@@ -131,6 +131,17 @@ class TerminalTest(harness.PaneTestCase):
         self.assertEqual(rc, 1, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")
 
+    def test_a_closing_line_comes_below_the_last_screen(self):
+        p = self.pane()
+        p.line("DISPLAY= WAYLAND_DISPLAY= t $B/diaschau SHOW.TXT")
+        p.wait_reading("diaschau")
+        p.keys("F10")
+        rc, same, lines = p.result()
+        self.assertEqual(rc, 0)
+        self.assertTrue(same, "terminal modes changed")
+        row = harness.row_of(lines, "Bilder brauchen ein Fenster (keine Anzeige gefunden)")
+        self.assertEqual(lines[row + 1], "TTY=same", "\n".join(lines))
+
     def test_a_second_ctrl_c_ends_any_program(self):
         p = self.pane()
         p.line("s=$(stty -g)")
