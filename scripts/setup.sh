@@ -17,7 +17,7 @@ demo=(
 )
 test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
-    tmux xvfb xauth xdotool x11-utils imagemagick feh
+    tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base
     python3 python3-pil
 )
 package=(

@@ -46,6 +46,7 @@ struct Taken {
     std::atomic<int> current{0};
     std::atomic<bool> raw_in_force{false};
     volatile sig_atomic_t repaint = 0;
+    volatile sig_atomic_t resumed = 0;
     std::atomic<int> breaks{0};
     std::atomic<int64_t> last_break_ms{-1};
     int wake[2] = {-1, -1};
@@ -172,6 +173,7 @@ extern "C" void on_signal(int sig, siginfo_t* info, void*) {
         if (was_raw && in_foreground() && ::tcsetattr(g_taken.fd, TCSANOW, &g_taken.raw) == 0)
             g_taken.raw_in_force.store(true);
         g_taken.repaint = 1;
+        g_taken.resumed = 1;
         wake();
         break;
     }
@@ -239,6 +241,7 @@ std::unique_ptr<RawTerminal> RawTerminal::take(int fd, std::string* error) {
     g_taken.fd = fd;
     g_taken.found = found;
     g_taken.repaint = 0;
+    g_taken.resumed = 0;
     g_taken.breaks.store(0);
     g_taken.last_break_ms.store(-1);
     g_taken.farewell[0].length = g_taken.farewell[1].length = 0;
@@ -323,6 +326,12 @@ int RawTerminal::unread() const {
 bool RawTerminal::take_repaint() {
     if (!g_taken.repaint) return false;
     g_taken.repaint = 0;
+    return true;
+}
+
+bool RawTerminal::take_resumed() {
+    if (!g_taken.resumed) return false;
+    g_taken.resumed = 0;
     return true;
 }
 

@@ -59,6 +59,9 @@ class RawTerminal {
     // True once after the terminal was resized or the process went on after
     // being stopped: what it shows may have changed.
     bool take_repaint();
+    // True once after the process went on after a stop that gave the
+    // terminal back.
+    bool take_resumed();
 
     // Breaks since the last call (Ctrl-C turned into SIGINT by the terminal).
     int take_breaks();

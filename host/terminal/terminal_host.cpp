@@ -261,6 +261,8 @@ void TerminalHost::present(pc::Machine& m) {
     }
     if (!tty_->taken()) tty_->take_again();
     if (tty_->take_repaint()) repaint_due_ = true;
+    // Stopped, the terminal got its old size back: ask again.
+    if (tty_->take_resumed()) grow_asked_ = false;
     if (!screen_mode_ || repaint_due_) lay_out();
     // A graphics mode cannot be shown here; the text screen comes back with
     // the next text mode.

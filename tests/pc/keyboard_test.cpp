@@ -69,6 +69,42 @@ TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferCallsInt1BAndLeavesAZeroWord) {
     EXPECT_TRUE(m.mem.read8(pc::FarPtr{0x40, 0x71}) & 0x80);
 }
 
+// A host that, like a terminal, hands keys over only when asked.
+struct AskedHost : FakeHost {
+    std::deque<uint16_t> held;
+    int asks = 0;
+    void keys_asked(pc::KeySink& sink) override {
+        ++asks;
+        if (held.empty()) return;
+        sink.key(held.front());
+        held.pop_front();
+    }
+};
+
+TEST(KeyboardAsks, TheHostOnlyWhenTheProgramWantsAKeyAndTheBufferIsEmpty) {
+    AskedHost host;
+    pc::Machine m{host, test_config()};
+    host.held = {0x246A, 0x316E};
+    // Safe points, ticks and waits take nothing from the host.
+    for (int i = 0; i < 5; ++i) m.idle();
+    EXPECT_EQ(host.asks, 0);
+    EXPECT_EQ(m.keyboard.count(), 0);
+
+    m.keyboard.push(0x1E61);
+    EXPECT_EQ(m.keyboard.peek(), 0x1E61);
+    EXPECT_EQ(m.keyboard.read(), 0x1E61);
+    EXPECT_EQ(host.asks, 0) << "the buffer had a key";
+    EXPECT_EQ(m.keyboard.peek(), 0x246A);
+    EXPECT_EQ(host.asks, 1);
+    EXPECT_EQ(m.keyboard.read(), 0x246A);
+    EXPECT_EQ(host.asks, 1) << "peeked at already";
+    EXPECT_EQ(m.keyboard.read(), 0x316E);
+    // The one key the program never asked for stays with the host.
+    host.held = {0x1C0D};
+    m.idle();
+    EXPECT_EQ(host.held.size(), 1u);
+}
+
 TEST(Keys, CharactersGetTheScanCodesOfTheirKeys) {
     struct Case {
         uint8_t ch;
