@@ -330,10 +330,20 @@ void TerminalHost::program_ended(pc::Machine& m, int code) {
     // Now, so that what is written after the program (closing lines, the
     // shell's prompt) comes below its last screen.
     tty_->give_back();
+    // A program run after this one starts as at the DOS prompt: its text
+    // goes out as lines from where the cursor was left.
+    screen_mode_ = false;
+    grow_asked_ = anyway_ = false;
+    line_attr_ = 7;
+    line_col_ = 0;
+    flush();
 }
 
 void TerminalHost::flush() {
     if (!out_.empty()) {
+        // Given back at the end of a program, or at a stop: taken again by
+        // whatever comes next (in the background, that stops the job).
+        if (!tty_->taken()) tty_->take_again();
         if (!gone_ && !tty_->write_all(out_)) gone_ = true;
         out_.clear();
     }

@@ -178,6 +178,21 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
     EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\r\n");
 }
 
+TEST(TerminalHost, AProgramRunAfterAnotherStartsWithLinesBelowIt) {
+    Pty pty;
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    pc::Machine first(*h);
+    first.run([](pc::Machine& m) { m.video.set_cursor(0, 5, 3); });
+    EXPECT_TRUE(pty.modes().c_lflag & ICANON) << "given back at the end";
+    pty.drain();
+    pc::Machine second(*h);
+    second.run([](pc::Machine& m) {
+        for (char c : std::string_view("ja\r\n")) m.video.teletype(uint8_t(c));
+    });
+    EXPECT_EQ(pty.drain(), "ja\r\n\x18\x1b[0m\x1b[0 q\x1b[?25h");
+}
+
 TEST(TerminalHost, LineOutputWrapsAtThePcsEightyColumns) {
     Pty pty;
     pty.resize(100, 25);
