@@ -6,7 +6,6 @@ Usage: test_terminal.py BIN_DIR [unittest arguments]
 """
 import os
 import signal
-import subprocess
 import termios
 import time
 
@@ -44,11 +43,22 @@ class TerminalTest(harness.PaneTestCase):
         return flag == "1", int(x), int(y)
 
     def program_pid(self, p, name):
-        shell = p._tmux("display-message", "-p", "#{pane_pid}").strip()
-        out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", shell], capture_output=True,
-                             text=True).stdout
-        pids = [int(l.split()[0]) for l in out.splitlines() if l.split()[1] == name]
-        self.assertEqual(len(pids), 1, out)
+        """The pane's shell's child called `name`, from /proc."""
+        shell = int(p._tmux("display-message", "-p", "#{pane_pid}").strip())
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            if ppid == shell and comm == name:
+                pids.append(int(entry))
+        self.assertEqual(len(pids), 1, f"children of {shell} called {name}")
         return pids[0]
 
     def test_too_small_holds_the_film_until_the_terminal_is_large_enough(self):
