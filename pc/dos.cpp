@@ -7,6 +7,11 @@ namespace pc {
 namespace {
 constexpr uint16_t kTailOffset = 0x80;
 constexpr size_t kMaxTail = 126;
+// The PSP: INT 20h at its start, the vectors the program's end sets back,
+// the parent's PSP, the command tail at 80h.
+constexpr uint16_t kPspParagraphs = 0x10;
+constexpr uint16_t kPspSavedVectors = 0x0A, kPspParent = 0x16;
+constexpr uint8_t kRestoredVectors[] = {0x22, 0x23, 0x24};
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 } // namespace
 
@@ -15,15 +20,19 @@ Dos::Dos(Machine& m) : m_(m) {}
 void Dos::set_command_line(const std::vector<std::string>& args) {
     std::string tail;
     for (const auto& a : args) tail += " " + a;
-    if (tail.size() > kMaxTail) tail.resize(kMaxTail);
-    FarPtr p{map::kPspSeg, kTailOffset};
+    write_tail(psp_, tail);
+}
+
+void Dos::write_tail(uint16_t psp, std::string_view tail) {
+    if (tail.size() > kMaxTail) tail = tail.substr(0, kMaxTail);
+    FarPtr p{psp, kTailOffset};
     m_.mem.write8(p, uint8_t(tail.size()));
     m_.mem.copy_in(p + 1, tail.data(), tail.size());
     m_.mem.write8(p + uint16_t(1 + tail.size()), 0x0D);
 }
 
 std::vector<uint8_t> Dos::command_tail() const {
-    FarPtr p{map::kPspSeg, kTailOffset};
+    FarPtr p{psp_, kTailOffset};
     uint8_t n = m_.mem.read8(p);
     std::vector<uint8_t> tail(n);
     m_.mem.copy_out(tail.data(), p + 1, n);
@@ -32,6 +41,60 @@ std::vector<uint8_t> Dos::command_tail() const {
 
 void Dos::terminate(uint8_t code) {
     throw ProgramExit{code};
+}
+
+void Dos::terminate_by_break() {
+    throw ProgramExit{0, true};
+}
+
+Dos::Result Dos::exec(std::string_view name, std::string_view tail) {
+    check_break();
+    const ProgramEntry* found = m_.programs.find(name);
+    if (!found) return {false, doserr::kFileNotFound};
+    ProgramEntry entry = *found;
+    auto block = m_.dos_memory.allocate(kPspParagraphs);
+    if (!block.ok) return {false, doserr::kNoMemory};
+    uint16_t parent = psp_, child = block.value;
+    m_.dos_memory.give(child, child);
+
+    m_.mem.fill(FarPtr{child, 0}, 0, kPspParagraphs * 16);
+    m_.mem.write16(FarPtr{child, 0}, 0x20CD);
+    for (size_t i = 0; i < std::size(kRestoredVectors); ++i)
+        m_.mem.write_far(FarPtr{child, uint16_t(kPspSavedVectors + 4 * i)},
+                         m_.vectors.get(kRestoredVectors[i]));
+    m_.mem.write16(FarPtr{child, kPspParent}, parent);
+    write_tail(child, tail);
+
+    psp_ = child;
+    m_.dos_memory.set_owner(child);
+    uint16_t code = 0;
+    try {
+        code = m_.execute(entry);
+    } catch (...) {
+        end_child(child, parent);
+        throw;
+    }
+    end_child(child, parent);
+    child_code_ = code;
+    return {true, 0};
+}
+
+void Dos::end_child(uint16_t child, uint16_t parent) {
+    m_.files.close_owned_by(child);
+    for (size_t i = 0; i < std::size(kRestoredVectors); ++i)
+        m_.vectors.set(kRestoredVectors[i],
+                       m_.mem.read_far(FarPtr{child, uint16_t(kPspSavedVectors + 4 * i)}));
+    m_.dos_memory.release_owned_by(child);
+    psp_ = parent;
+    m_.dos_memory.set_owner(parent);
+}
+
+uint16_t Dos::child_return_code() {
+    check_break();
+    uint16_t code = child_code_;
+    // DOS hands the code out once.
+    child_code_ = 0;
+    return code;
 }
 
 void Dos::check_break() {

@@ -1,8 +1,10 @@
 #pragma once
 #include "pc/far_ptr.h"
+#include "pc/memory.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -16,9 +18,11 @@ constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3, k
                    kInvalidBlock = 9, kInvalidAccess = 12, kInvalidDrive = 15, kFailOnInt24 = 83;
 }
 
-// Ending the program unwinds to Machine::run, which returns the code.
+// Ending the program unwinds to Machine::run (or to the EXEC that started
+// it), which returns the code.
 struct ProgramExit {
     int code;
+    bool by_break = false; // ended by Ctrl-C through INT 23h
 };
 
 // The DOS services that are not files (those are in DosFiles): the program
@@ -35,6 +39,26 @@ class Dos {
 
     // 4Ch. Does not return.
     [[noreturn]] void terminate(uint8_t code);
+    // What the default INT 23h does: the program ends as broken off.
+    [[noreturn]] void terminate_by_break();
+
+    // The running program's PSP segment. It owns the memory blocks the
+    // program allocates and the files it opens.
+    uint16_t current_psp() const { return psp_; }
+    // 4Bh 00h: loads the program `name` from the machine's program table
+    // and runs it to its end with `tail` as its command tail (at most 126
+    // bytes, without the length byte and the CR). The child gets a PSP of its
+    // own; when it ends its files are closed, its blocks freed and INT 22h,
+    // 23h and 24h set back as they were. Error 2 for a name the table lacks,
+    // 8 without memory for the PSP.
+    struct Result {
+        bool ok;
+        uint16_t value;
+    };
+    Result exec(std::string_view name, std::string_view tail);
+    // 4Dh: the return code of the last child in AL, in AH how it ended
+    // (0 normally, 1 by Ctrl-C).
+    uint16_t child_return_code();
 
     // 35h, 25h
     FarPtr get_vector(uint8_t n);
@@ -48,10 +72,6 @@ class Dos {
     // 34h
     FarPtr indos_flag();
     // 48h, 49h
-    struct Result {
-        bool ok;
-        uint16_t value;
-    };
     Result allocate(uint16_t paragraphs);
     Result free(uint16_t seg);
     // 2Ch: hours, minutes, seconds, hundredths, from the BIOS tick count.
@@ -69,6 +89,10 @@ class Dos {
     Machine& m_;
     uint8_t current_disk_ = 2;
     bool break_pending_ = false;
+    uint16_t psp_ = map::kPspSeg;
+    uint16_t child_code_ = 0;
+    void write_tail(uint16_t psp, std::string_view tail);
+    void end_child(uint16_t child, uint16_t parent);
 };
 
 } // namespace pc

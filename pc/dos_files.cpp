@@ -14,8 +14,7 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kFirstHandle = 5, kHandleLimit = 20;
-constexpr uint8_t kDriveNotReady = 2, kReadFault = 0x0B;
+constexpr uint8_t kReadFault = 0x0B;
 constexpr int kRetryLimit = 3;
 
 uint8_t upper(uint8_t c) {
@@ -131,7 +130,20 @@ std::string dos_short_name(std::string_view name) {
 
 DosFiles::DosFiles(Machine& m) : m_(m), host_cwd_(host_current_directory()) {}
 
-DosFiles::~DosFiles() { close_all(); }
+DosFiles::~DosFiles() {
+    close_all();
+}
+
+void DosFiles::close_owned_by(uint16_t psp) {
+    for (auto it = handles_.begin(); it != handles_.end();) {
+        if (it->second.owner == psp) {
+            ::close(it->second.fd);
+            it = handles_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void DosFiles::close_all() {
     for (auto& [handle, file] : handles_) ::close(file.fd);
@@ -152,10 +164,10 @@ DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
     if (auto it = drives.find(letter); it != drives.end()) {
         root = it->second;
         while (root.size() > 1 && root.back() == '/') root.pop_back();
-        start = root;
+        start = current_dir(r.drive);
     } else if (letter == 'C') {
         root.assign(1, '/');
-        start = host_cwd_;
+        start = current_dir(r.drive);
     } else if ((letter == 'A' || letter == 'B') && m_.config().floppies > 0) {
         r.drive_not_ready = true;
         return r;
@@ -263,13 +275,21 @@ DosFiles::Result DosFiles::open(std::string_view path, uint8_t mode) {
     struct stat st {};
     if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return {false, doserr::kAccessDenied};
-    uint16_t handle = kFirstHandle;
-    while (handles_.count(handle)) ++handle;
-    if (handle >= kHandleLimit) return {false, doserr::kTooManyFiles};
+    if (handles_.size() >= kHandleLimit - kFirstHandle) return {false, doserr::kTooManyFiles};
     static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     int fd = ::open(r.host_path.c_str(), kFlags[access] | O_CLOEXEC);
     if (fd < 0) return {false, dos_error_for(errno, true)};
-    handles_[handle] = {fd, r.drive};
+    return add_handle(fd, r.drive);
+}
+
+DosFiles::Result DosFiles::add_handle(int fd, int drive) {
+    uint16_t handle = kFirstHandle;
+    while (handles_.count(handle)) ++handle;
+    if (handle >= kHandleLimit) {
+        ::close(fd);
+        return {false, doserr::kTooManyFiles};
+    }
+    handles_[handle] = {fd, drive, m_.dos.current_psp()};
     return {true, handle};
 }
 

@@ -50,8 +50,21 @@ class DosFiles {
     // 4300h: the file's attributes; error 2 or 3 when it is not there.
     Result attributes(std::string_view path);
     bool exists(std::string_view path) { return attributes(path).ok; }
-    // What DOS does when a program ends: its files are closed.
+    // 3Ch: a new empty file, or an existing one cut to nothing, open for
+    // both reading and writing.
+    Result create(std::string_view path);
+    // 40h, from a buffer of the caller's.
+    Result write(uint16_t handle, const uint8_t* src, uint16_t count);
+    // What DOS does when a program ends: the files it opened are closed,
+    // those of the program that started it stay open.
+    void close_owned_by(uint16_t psp);
     void close_all();
+
+    // The current folder of a drive as a host path (C: starts in the host's
+    // current directory, a mounted drive at its root), and its change (3Bh
+    // checks the path first).
+    std::string current_dir(int drive) const;
+    void set_current_dir(int drive, std::string host_path);
 
     // Where a DOS path lands on the host, or the DOS error code. Drive
     // faults are not raised here.
@@ -64,13 +77,18 @@ class DosFiles {
     Resolved resolve(std::string_view path) const;
 
   private:
+    static constexpr uint16_t kFirstHandle = 5, kHandleLimit = 20;
+    static constexpr uint8_t kDriveNotReady = 2; // critical error number
     Machine& m_;
     struct OpenFile {
         int fd;
         int drive;
+        uint16_t owner; // PSP of the program that opened it
     };
     std::map<uint16_t, OpenFile> handles_;
     std::string host_cwd_;
+    std::map<int, std::string> cwd_; // drives whose folder was changed
+    Result add_handle(int fd, int drive);
     uint16_t critical_error(int drive, uint8_t error_number);
 };
 

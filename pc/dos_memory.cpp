@@ -74,9 +74,9 @@ DosMemory::Result DosMemory::allocate(uint16_t paragraphs, uint16_t* largest) {
             if (b.size() > paragraphs) {
                 Mcb rest{mem_, uint16_t(seg + 1 + paragraphs)};
                 rest.set(b.type(), 0, uint16_t(b.size() - paragraphs - 1));
-                b.set(kMid, kOwner, paragraphs);
+                b.set(kMid, owner_, paragraphs);
             } else {
-                b.set(b.type(), kOwner, paragraphs);
+                b.set(b.type(), owner_, paragraphs);
             }
             return {true, uint16_t(seg + 1)};
         }
@@ -87,15 +87,20 @@ DosMemory::Result DosMemory::allocate(uint16_t paragraphs, uint16_t* largest) {
     return {false, doserr::kNoMemory};
 }
 
-void DosMemory::release_all() {
+void DosMemory::release_owned_by(uint16_t psp) {
     if (!chain_ok()) return;
     for (uint16_t seg = first_;;) {
         Mcb b{mem_, seg};
-        if (b.owner() == kOwner) b.set(b.type(), 0, b.size());
+        if (b.owner() == psp) b.set(b.type(), 0, b.size());
         if (b.type() == kLast) break;
         seg = b.next();
     }
     merge_free();
+}
+
+void DosMemory::give(uint16_t seg, uint16_t owner) {
+    Mcb b{mem_, uint16_t(seg - 1)};
+    if (chain_ok() && b.owner() != 0) b.set(b.type(), owner, b.size());
 }
 
 DosMemory::Result DosMemory::free(uint16_t seg) {

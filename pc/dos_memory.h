@@ -8,6 +8,8 @@ namespace pc {
 // DOS memory blocks: a chain of memory control blocks ('M', last one 'Z')
 // over the paragraphs from the first free segment up to the top of the
 // budget. Block segments are those of the block's first data paragraph.
+// Each block belongs to the program that allocated it: the owner word of its
+// control block holds that program's PSP segment, as on DOS.
 class DosMemory {
   public:
     DosMemory(Memory& mem, uint16_t first_seg, uint16_t end_seg);
@@ -22,14 +24,21 @@ class DosMemory {
     Result free(uint16_t seg);
 
     uint16_t largest_free() const;
-    // What DOS does when a program ends: every block it still holds is free.
-    void release_all();
+    // Hands the block at `seg` to another owner (a new program's PSP block
+    // belongs to that program).
+    void give(uint16_t seg, uint16_t owner);
+    // The program whose blocks allocate() makes from now on.
+    void set_owner(uint16_t psp) { owner_ = psp; }
+    uint16_t owner() const { return owner_; }
+    // What DOS does when a program ends: every block it still holds is free,
+    // the blocks of other programs stay.
+    void release_owned_by(uint16_t psp);
     uint16_t end_seg() const { return end_; }
 
   private:
     Memory& mem_;
     uint16_t first_, end_;
-    static constexpr uint16_t kOwner = 0x0100;
+    uint16_t owner_ = map::kPspSeg;
     bool chain_ok() const;
     void merge_free();
 };

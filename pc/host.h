@@ -5,6 +5,13 @@ namespace pc {
 
 class Machine;
 
+// A host ends the whole run (a runner's time limit, say): this unwinds
+// through every program the machine runs, nested ones included, to
+// Machine::run, which returns `code`.
+struct MachineHalt {
+    int code;
+};
+
 // Where the PC's keyboard gets its keys. A host hands over what has been
 // typed; the keyboard controller and BIOS do the rest.
 class KeySink {

@@ -103,7 +103,7 @@ void Machine::install_bios() {
     // DOS's Ctrl-Break handler only notes the break; the next DOS call
     // raises INT 23h.
     vectors.set(0x1B, vectors.add_handler([this](IntCall&) { dos.request_break(); }));
-    vectors.set(0x23, vectors.add_handler([this](IntCall&) { dos.terminate(0); }));
+    vectors.set(0x23, vectors.add_handler([this](IntCall&) { dos.terminate_by_break(); }));
     // Without a handler of the program's, a critical error fails the call.
     vectors.set(0x24, vectors.add_handler([](IntCall& c) { c.r.set_al(3); }));
 }
@@ -218,20 +218,30 @@ void Machine::update_speaker() {
     }
 }
 
-int Machine::run(const std::function<void(Machine&)>& program) {
-    int code = 0;
+uint16_t Machine::execute(const std::function<void(Machine&)>& program) {
+    uint16_t code = 0;
     programs_.emplace_back();
     try {
         program(*this);
     } catch (const ProgramExit& e) {
-        code = e.code & 0xFF;
+        code = uint16_t((e.by_break ? 0x100 : 0) | (e.code & 0xFF));
     } catch (...) {
         programs_.pop_back();
         throw;
     }
     programs_.pop_back();
+    return code;
+}
+
+int Machine::run(const std::function<void(Machine&)>& program) {
+    int code = 0;
+    try {
+        code = execute(program) & 0xFF;
+    } catch (const MachineHalt& h) {
+        code = h.code;
+    }
     files.close_all();
-    dos_memory.release_all();
+    dos_memory.release_owned_by(dos.current_psp());
     host_.present(*this);
     host_.program_ended(*this, code);
     return code;

@@ -5,6 +5,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/programs.h"
 #include "pc/typed_store.h"
 #include "pc/vectors.h"
 #include "pc/vga.h"
@@ -64,6 +65,8 @@ class Machine {
     Vga vga;
     Dos dos;
     DosFiles files;
+    // What EXEC can load; the apps fill it.
+    ProgramTable programs;
 
     // INT 11h
     uint16_t equipment() const;
@@ -93,8 +96,13 @@ class Machine {
     static uint64_t tick_time_us(uint64_t n); // power-on to tick n
 
     // Runs a program to its end and returns its exit code (the low byte of
-    // what it passed to terminate; 0 if it simply returned).
+    // what it passed to terminate; 0 if it simply returned; the host's code
+    // when the host halted the machine).
     int run(const std::function<void(Machine&)>& program);
+    // Runs a program with a store of its own (see program()) until it ends,
+    // for run() and for DOS EXEC: the code as DOS function 4Dh reports it,
+    // AH 1 after a Ctrl-C end. A host's halt passes through.
+    uint16_t execute(const std::function<void(Machine&)>& program);
 
     // What the running program keeps for the length of its run, one object
     // of each type; it goes when the program ends, as DOS frees a program's

@@ -33,11 +33,11 @@ void HeadlessHost::wait(uint64_t deadline_us, bool keys_waiting) {
     if (auto k = next_key_us()) target = std::min(target, std::max(*k, now_us_));
     if (timeout_us_) target = std::min(target, std::max(*timeout_us_, now_us_));
     if (target <= now_us_) {
-        if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::ProgramExit{kTimeoutCode};
+        if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::MachineHalt{kTimeoutCode};
         return;
     }
     advance_to(target);
-    if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::ProgramExit{kTimeoutCode};
+    if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::MachineHalt{kTimeoutCode};
 }
 
 // Snapshots show the screen at the end of their instant: each is taken when
