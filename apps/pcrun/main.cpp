@@ -1,5 +1,5 @@
+#include "apps/common/programs.h"
 #include "apps/pcrun/options.h"
-#include "apps/pcrun/programs.h"
 #include "host/headless/headless_host.h"
 #include "project_version.h"
 
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     int code;
     {
         pc::Machine m(h, o.config);
-        code = m.run(pcrun::find_program(o.program)->entry);
+        apps::install_programs(m);
+        code = m.run(apps::find_program(o.program)->entry);
     }
 
     bool failed = false;

@@ -1,6 +1,6 @@
 #include "apps/pcrun/options.h"
 
-#include "apps/pcrun/programs.h"
+#include "apps/common/programs.h"
 #include "host/cp437.h"
 #include "host/headless/snapshot.h"
 
@@ -41,7 +41,8 @@ namespace {
 
 std::string program_names() {
     std::string names;
-    for (const auto& p : programs()) names += (names.empty() ? "" : ", ") + std::string(p.name);
+    for (const auto& p : apps::programs())
+        names += (names.empty() ? "" : ", ") + std::string(p.name);
     return names;
 }
 
@@ -180,7 +181,7 @@ OptionsResult parse_options(const std::vector<std::string>& args) {
         return r;
     }
     if (i >= args.size()) return fail("no program given (" + program_names() + ")");
-    const Program* p = find_program(args[i]);
+    const apps::Program* p = apps::find_program(args[i]);
     if (!p) return fail("unknown program \"" + args[i] + "\" (" + program_names() + ")");
     o.program = p->name;
     for (size_t a = i + 1; a < args.size(); ++a) {

@@ -1,0 +1,34 @@
+#include "apps/common/programs.h"
+
+#include "batch/stapel.h"
+#include "keyprompt/waehle.h"
+#include "player/core/vsplay.h"
+#include "slideshow/diaschau.h"
+
+namespace apps {
+
+namespace {
+constexpr Program kPrograms[] = {
+    {"waehle", waehle_main},
+    {"diaschau", diaschau_main},
+    {"vsplay", vsplay_main},
+    {"stapel", stapel_main},
+};
+} // namespace
+
+std::span<const Program> programs() {
+    return kPrograms;
+}
+
+const Program* find_program(std::string_view name) {
+    std::string wanted = pc::program_base_name(name);
+    for (const auto& p : kPrograms)
+        if (!wanted.empty() && pc::program_base_name(p.name) == wanted) return &p;
+    return nullptr;
+}
+
+void install_programs(pc::Machine& m) {
+    for (const auto& p : kPrograms) m.programs.add(p.name, p.entry);
+}
+
+} // namespace apps

@@ -1,0 +1,305 @@
+// The batch interpreter's internal commands.
+#include "batch/messages.h"
+#include "batch/runner.h"
+#include "pc/dos_dirs.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace batch {
+
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool has_wildcard(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
+
+// The devices a redirection may name instead of a file.
+enum class Device { None, Nul, Con };
+Device device_of(std::string_view path) {
+    std::string name = batch_upper(path);
+    if (size_t colon = name.find(':'); colon != std::string::npos && colon + 1 == name.size())
+        name.pop_back();
+    if (name == "NUL") return Device::Nul;
+    if (name == "CON") return Device::Con;
+    return Device::None;
+}
+
+} // namespace
+
+void BatchRunner::emit(std::string_view bytes, const BatchCommand& c) {
+    Device dev = c.out ? device_of(c.out->path) : Device::Con;
+    if (dev == Device::Nul) return;
+    if (dev == Device::Con) {
+        for (uint8_t ch : bytes) m_.video.teletype(ch);
+        return;
+    }
+    const std::string& path = c.out->path;
+    pc::DosFiles::Result h{false, 0};
+    if (c.out->append) {
+        h = m_.files.open(path, 2);
+        if (h.ok) m_.files.seek(h.value, 0, 2);
+    }
+    if (!h.ok) h = m_.files.create(path);
+    if (!h.ok) {
+        say(std::string(msg::kCannotWrite) + shown(path));
+        return;
+    }
+    constexpr size_t kPiece = 0x8000;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size(); at += kPiece) {
+        size_t n = std::min(kPiece, bytes.size() - at);
+        auto w = m_.files.write(h.value, reinterpret_cast<const uint8_t*>(bytes.data() + at),
+                                uint16_t(n));
+        ok = w.ok && w.value == n;
+    }
+    m_.files.close(h.value);
+    if (!ok) say(std::string(msg::kCannotWrite) + shown(path));
+}
+
+void BatchRunner::echo(const BatchCommand& c) {
+    std::string_view word = trim(c.arg);
+    if (!c.echo_dot) {
+        std::string upper = batch_upper(word);
+        if (upper == "ON" || upper == "OFF") {
+            echo_ = upper == "ON";
+            return;
+        }
+        if (word.empty()) {
+            emit(std::string(echo_ ? msg::kEchoOn : msg::kEchoOff) + "\r\n", c);
+            return;
+        }
+    }
+    emit(c.arg + "\r\n", c);
+}
+
+void BatchRunner::go_to(std::string_view target) {
+    std::string label = batch_label(target);
+    Frame& f = frames_.back();
+    if (!label.empty()) {
+        for (uint32_t at = 0;;) {
+            BatchLine line = read_line(f, at);
+            if (line.end) break;
+            at = line.next;
+            std::string_view t = line.text;
+            while (!t.empty() && batch_is_delimiter(t.front())) t.remove_prefix(1);
+            if (t.size() < 2 || t[0] != ':' || t[1] == ':') continue;
+            if (batch_label(t.substr(1)) == label) {
+                f.offset = at;
+                jumped_ = true;
+                return;
+            }
+        }
+    }
+    // DOS ends the batch processing when the label is not there.
+    say(std::string(msg::kLabelMissing) + shown(label));
+    throw End{BATCH_EXIT_ERROR};
+}
+
+void BatchRunner::if_command(const BatchCommand& c) {
+    bool yes = false;
+    switch (c.cond) {
+    case BatchCondition::ErrorLevel:
+        yes = errorlevel_ >= c.level;
+        break;
+    case BatchCondition::Exist:
+        yes = has_wildcard(c.left) ? !pc::dos_find(m_, c.left).empty()
+                                   : m_.files.attributes(c.left).ok;
+        break;
+    case BatchCondition::Equal:
+        yes = c.left == c.right;
+        break;
+    }
+    if (yes != c.negate) execute(batch_parse(c.then));
+}
+
+void BatchRunner::for_command(const BatchCommand& c) {
+    if (in_for_) {
+        say(msg::kForInFor);
+        return;
+    }
+    std::vector<std::string> values;
+    for (const auto& item : c.items) {
+        if (!has_wildcard(item)) {
+            values.push_back(item);
+            continue;
+        }
+        // Found names keep the drive and folder the pattern gave.
+        size_t cut = item.find_last_of("\\/:");
+        std::string folder = cut == std::string::npos ? "" : item.substr(0, cut + 1);
+        for (const auto& name : pc::dos_find(m_, item)) values.push_back(folder + name);
+    }
+    const std::string var = std::string("%") + c.var;
+    in_for_ = true;
+    jumped_ = false;
+    try {
+        for (const auto& v : values) {
+            std::string line;
+            for (size_t i = 0; i < c.then.size();) {
+                if (c.then.compare(i, var.size(), var) == 0) {
+                    line += v;
+                    i += var.size();
+                } else {
+                    line += c.then[i++];
+                }
+            }
+            execute(batch_parse(line));
+            if (jumped_) break;
+        }
+    } catch (...) {
+        in_for_ = false;
+        throw;
+    }
+    in_for_ = false;
+}
+
+void BatchRunner::set(const BatchCommand& c) {
+    if (c.arg.empty()) {
+        std::string all;
+        for (const auto& [name, value] : env_.entries()) all += name + "=" + value + "\r\n";
+        emit(all, c);
+        return;
+    }
+    size_t eq = c.arg.find('=');
+    if (eq == 0 || eq == std::string::npos) {
+        say(std::string(msg::kSetBad) + shown(c.arg));
+        return;
+    }
+    env_.set(c.arg.substr(0, eq), c.arg.substr(eq + 1));
+}
+
+void BatchRunner::call(const BatchCommand& c) {
+    std::string_view rest = c.arg;
+    size_t start = 0;
+    while (start < rest.size() && batch_is_delimiter(rest[start])) ++start;
+    size_t end = start;
+    while (end < rest.size() && !batch_is_delimiter(rest[end])) ++end;
+    if (start == end) return;
+    program(std::string(rest.substr(start, end - start)), std::string(rest.substr(end)), true);
+}
+
+void BatchRunner::program(const std::string& word, const std::string& tail, bool call) {
+    if (m_.programs.find(word)) {
+        auto r = m_.dos.exec(word, tail);
+        lines_since_wait_ = 0;
+        if (!r.ok) {
+            say(std::string(msg::kNoMemory) + shown(word));
+            return;
+        }
+        uint16_t code = m_.dos.child_return_code();
+        errorlevel_ = uint8_t(code);
+        if ((code >> 8) == 1) throw Break{};
+        return;
+    }
+    std::string path = batch_file(word, false);
+    if (path.empty()) {
+        say(std::string(call ? msg::kBatchMissing : msg::kUnknown) + shown(word));
+        return;
+    }
+    std::vector<std::string> params = batch_words(tail);
+    params.insert(params.begin(), word);
+    start(path, std::move(params), call);
+}
+
+void BatchRunner::pause() {
+    say(msg::kPause, false);
+    lines_since_wait_ = 0;
+    uint16_t k = m_.keyboard.read();
+    say("");
+    // Ctrl-Break leaves a zero word; DOS asks about the break now.
+    if (k == 0) m_.dos.check_break();
+}
+
+void BatchRunner::cls() {
+    if (!m_.video.is_text_mode()) {
+        m_.video.set_mode(3);
+        return;
+    }
+    uint8_t page = m_.video.active_page();
+    m_.video.scroll_up(0, 0x07, 0, 0, pc::Video::kRows - 1, pc::Video::kCols - 1);
+    m_.video.set_cursor(page, 0, 0);
+}
+
+void BatchRunner::cd(const BatchCommand& c) {
+    std::string_view arg = c.arg;
+    if (arg.empty() || (arg.size() == 2 && arg[1] == ':')) {
+        int d = arg.empty() ? m_.dos.current_disk_without_break()
+                            : uint8_t(batch_upper(arg.substr(0, 1))[0]) - 'A';
+        auto r = m_.files.resolve(std::string(1, char('A' + d)) + ":.");
+        if (r.error || r.drive_not_ready) {
+            say(std::string(r.drive_not_ready ? msg::kDriveNotReady : msg::kNoDrive) + shown(arg));
+            return;
+        }
+        emit(std::string(1, char('A' + d)) + ":\\" + pc::dos_current_dir_text(m_, d) + "\r\n", c);
+        return;
+    }
+    if (pc::dos_change_dir(m_, arg) != 0) say(std::string(msg::kNoFolder) + shown(arg));
+}
+
+void BatchRunner::drive(const BatchCommand& c) {
+    std::string letter = c.arg + ":";
+    auto r = m_.files.resolve(letter + ".");
+    if (r.drive_not_ready) {
+        say(std::string(msg::kDriveNotReady) + letter);
+    } else if (r.error == pc::doserr::kInvalidDrive) {
+        say(std::string(msg::kNoDrive) + letter);
+    } else {
+        m_.dos.set_current_disk(uint8_t(r.drive));
+    }
+}
+
+void BatchRunner::type(const BatchCommand& c) {
+    if (c.arg.empty()) {
+        say(std::string(msg::kBadLine) + c.word);
+        return;
+    }
+    auto a = m_.files.attributes(c.arg);
+    auto h = a.ok && !(a.value & 0x10) ? m_.files.open(c.arg, 0) : pc::DosFiles::Result{false, 0};
+    if (!h.ok) {
+        say(std::string(msg::kFileMissing) + shown(c.arg));
+        return;
+    }
+    std::string text;
+    uint8_t buf[512];
+    bool done = false;
+    while (!done) {
+        auto r = m_.files.read(h.value, buf, sizeof buf);
+        if (!r.ok || r.value == 0) break;
+        for (uint16_t i = 0; i < r.value && !done; ++i) {
+            if (buf[i] == kCtrlZ) {
+                done = true;
+            } else {
+                text += char(buf[i]);
+            }
+        }
+        // Long files go out piece by piece, so that the screen follows.
+        if (text.size() >= 4096 && !c.out) {
+            emit(text, c);
+            text.clear();
+        }
+    }
+    m_.files.close(h.value);
+    emit(text, c);
+}
+
+void BatchRunner::exit(const BatchCommand& c) {
+    std::string_view arg = trim(c.arg);
+    int code = errorlevel_;
+    if (!arg.empty()) {
+        char* end = nullptr;
+        std::string a(arg);
+        long v = std::strtol(a.c_str(), &end, 10);
+        if (*end == 0 && v >= 0 && v <= 255) code = int(v);
+    }
+    throw End{code};
+}
+
+} // namespace batch

@@ -1,0 +1,34 @@
+#include "batch/environment.h"
+
+#include <algorithm>
+
+namespace batch {
+
+std::string batch_upper(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return out;
+}
+
+const std::string* BatchEnvironment::get(std::string_view name) const {
+    std::string key = batch_upper(name);
+    for (const auto& [n, v] : vars_)
+        if (n == key) return &v;
+    return nullptr;
+}
+
+void BatchEnvironment::set(std::string_view name, std::string value) {
+    std::string key = batch_upper(name);
+    auto it =
+        std::find_if(vars_.begin(), vars_.end(), [&](const auto& e) { return e.first == key; });
+    if (value.empty()) {
+        if (it != vars_.end()) vars_.erase(it);
+    } else if (it != vars_.end()) {
+        it->second = std::move(value);
+    } else {
+        vars_.emplace_back(std::move(key), std::move(value));
+    }
+}
+
+} // namespace batch

@@ -1,0 +1,278 @@
+#include "batch/runner.h"
+
+#include "batch/expand.h"
+#include "batch/messages.h"
+#include "pc/dos_dirs.h"
+
+namespace batch {
+
+namespace {
+constexpr uint8_t kIntCtrlC = 0x23;
+// Lines run without a wait before the interpreter gives the machine a
+// tick, as reading a batch file from disk took its time: a loop with no
+// program in it leaves the clock running and Ctrl-Break heard.
+constexpr int kLinesPerTick = 64;
+// CALLs inside CALLs: a batch file that calls itself ends here.
+constexpr size_t kCallDepthMax = 32;
+} // namespace
+
+std::vector<std::string> batch_words(std::string_view tail) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : tail) {
+        if (batch_is_delimiter(c)) {
+            if (!w.empty()) words.push_back(std::move(w));
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(std::move(w));
+    return words;
+}
+
+BatchRunner::BatchRunner(pc::Machine& m) : m_(m), own_psp_(m.dos.current_psp()) {
+    // Taken with plain table access: a DOS call could act on a break typed
+    // ahead before the handler stands.
+    old_ctrl_c_ = m_.vectors.get(kIntCtrlC);
+    ctrl_c_stub_ = m_.vectors.add_handler([this](pc::IntCall&) {
+        // A program that left INT 23h as it found it ends; the question
+        // comes when it has.
+        if (m_.dos.current_psp() != own_psp_) m_.dos.terminate_by_break();
+        throw Break{};
+    });
+    m_.vectors.set(kIntCtrlC, ctrl_c_stub_);
+}
+
+BatchRunner::~BatchRunner() {
+    m_.vectors.set(kIntCtrlC, old_ctrl_c_);
+    m_.vectors.remove_handler(ctrl_c_stub_);
+}
+
+int BatchRunner::run(std::vector<std::string> params) {
+    if (params.empty()) return BATCH_EXIT_ERROR;
+    std::string path = batch_file(params[0], true);
+    if (path.empty()) {
+        say(std::string(msg::kBatchMissing) + shown(params[0]));
+        return BATCH_EXIT_ERROR;
+    }
+    frames_.push_back({full_path(path), 0, std::move(params), 0});
+    try {
+        run_until(0);
+    } catch (const End& e) {
+        return e.code;
+    }
+    return errorlevel_;
+}
+
+void BatchRunner::run_until(size_t depth) {
+    while (frames_.size() > depth) {
+        try {
+            step();
+        } catch (const Break&) {
+            if (ask_break()) throw End{BATCH_EXIT_BREAK};
+        }
+    }
+}
+
+void BatchRunner::pace() {
+    if (++lines_since_wait_ < kLinesPerTick) return;
+    lines_since_wait_ = 0;
+    m_.idle();
+}
+
+void BatchRunner::step() {
+    pace();
+    m_.dos.check_break();
+    Frame& f = frames_.back();
+    BatchLine line = read_line(f, f.offset);
+    if (line.end) {
+        frames_.pop_back();
+        return;
+    }
+    f.offset = line.next;
+    if (line.too_long) {
+        say(msg::kLineTooLong);
+        return;
+    }
+    run_line(line.text);
+}
+
+BatchLine BatchRunner::read_line(const Frame& f, uint32_t offset) {
+    auto h = m_.files.open(f.path, 0);
+    if (!h.ok) {
+        BatchLine gone;
+        gone.end = true;
+        say(std::string(msg::kBatchMissing) + shown(f.path));
+        return gone;
+    }
+    auto read = [&](uint32_t at, uint8_t* buf, size_t n) -> size_t {
+        if (!m_.files.seek(h.value, int32_t(at), 0).ok) return 0;
+        auto r = m_.files.read(h.value, buf, uint16_t(n));
+        return r.ok ? r.value : 0;
+    };
+    try {
+        BatchLine line = batch_read_line(read, offset);
+        m_.files.close(h.value);
+        return line;
+    } catch (...) {
+        // A break in the middle of the read: the line is read again.
+        try {
+            m_.files.close(h.value);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+std::vector<std::string> BatchRunner::params_of(const Frame& f) const {
+    if (f.shift >= f.params.size()) return {};
+    return {f.params.begin() + long(f.shift), f.params.end()};
+}
+
+void BatchRunner::run_line(const std::string& text) {
+    // Labels are neither expanded nor echoed.
+    size_t first = 0;
+    while (first < text.size() && batch_is_delimiter(text[first])) ++first;
+    if (first < text.size() && text[first] == ':') return;
+
+    std::string expanded = batch_expand(text, params_of(frames_.back()), env_);
+    BatchCommand c = batch_parse(expanded);
+    if (echo_ && !c.quiet && c.verb != BatchVerb::Empty) {
+        size_t from = expanded.find_first_not_of(" \t");
+        say("");
+        say(prompt() + expanded.substr(from == std::string::npos ? 0 : from));
+    }
+    execute(c);
+}
+
+void BatchRunner::execute(const BatchCommand& c) {
+    switch (c.verb) {
+    case BatchVerb::Empty:
+    case BatchVerb::Rem:
+        return;
+    case BatchVerb::Bad:
+        say(std::string(msg::kBadLine) + shown(c.word));
+        return;
+    case BatchVerb::Echo:
+        return echo(c);
+    case BatchVerb::Goto:
+        return go_to(c.arg);
+    case BatchVerb::If:
+        return if_command(c);
+    case BatchVerb::For:
+        return for_command(c);
+    case BatchVerb::Shift:
+        ++frames_.back().shift;
+        return;
+    case BatchVerb::Set:
+        return set(c);
+    case BatchVerb::Call:
+        return call(c);
+    case BatchVerb::Pause:
+        return pause();
+    case BatchVerb::Cls:
+        return cls();
+    case BatchVerb::Cd:
+        return cd(c);
+    case BatchVerb::Drive:
+        return drive(c);
+    case BatchVerb::Type:
+        return type(c);
+    case BatchVerb::Exit:
+        return exit(c);
+    case BatchVerb::Program:
+        return program(c.word, c.arg, false);
+    }
+}
+
+bool BatchRunner::ask_break() {
+    // The word Ctrl-Break left in the buffer is not the answer.
+    while (auto k = m_.keyboard.peek()) {
+        if (*k != 0) break;
+        m_.keyboard.read();
+    }
+    say(msg::kBreakQuestion, false);
+    for (;;) {
+        uint16_t k = m_.keyboard.read();
+        uint8_t ch = uint8_t(k);
+        if (k == 0 || ch == 'j' || ch == 'J') {
+            say("J");
+            return true;
+        }
+        if (ch == 'n' || ch == 'N') {
+            say("N");
+            return false;
+        }
+    }
+}
+
+void BatchRunner::say(std::string_view text, bool line_break) {
+    for (uint8_t ch : text) m_.video.teletype(ch);
+    if (line_break) {
+        m_.video.teletype('\r');
+        m_.video.teletype('\n');
+    }
+}
+
+std::string BatchRunner::shown(std::string_view name) {
+    // Control bytes of a broken file would move the cursor or beep.
+    std::string out(name);
+    for (auto& c : out)
+        if (uint8_t(c) < 0x20) c = '?';
+    return out;
+}
+
+std::string BatchRunner::prompt() const {
+    uint8_t d = m_.dos.current_disk_without_break();
+    return std::string(1, char('A' + d)) + ":\\" + pc::dos_current_dir_text(m_, d) + ">";
+}
+
+std::string BatchRunner::full_path(std::string_view name) const {
+    int drive = m_.dos.current_disk_without_break();
+    std::string_view rest = name;
+    if (name.size() >= 2 && name[1] == ':') {
+        drive = uint8_t(batch_upper(name.substr(0, 1))[0]) - 'A';
+        rest = name.substr(2);
+    }
+    std::string out = std::string(1, char('A' + drive)) + ":";
+    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) return out + std::string(rest);
+    std::string dir = pc::dos_current_dir_text(m_, drive);
+    return out + "\\" + dir + (dir.empty() ? "" : "\\") + std::string(rest);
+}
+
+std::string BatchRunner::batch_file(std::string_view word, bool any_extension) const {
+    std::string name(word);
+    size_t slash = name.find_last_of("\\/:");
+    size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (dot == std::string::npos) {
+        name += ".BAT";
+    } else if (!any_extension && batch_upper(name.substr(dot)) != ".BAT") {
+        return {};
+    }
+    auto a = m_.files.attributes(name);
+    if (!a.ok || (a.value & 0x10)) return {};
+    return name;
+}
+
+void BatchRunner::start(std::string path, std::vector<std::string> params, bool call) {
+    Frame f{full_path(path), 0, std::move(params), 0};
+    if (!call) {
+        // A batch file started without CALL takes the place of this one.
+        frames_.back() = std::move(f);
+        jumped_ = true;
+        return;
+    }
+    if (frames_.size() >= kCallDepthMax) {
+        say(std::string(msg::kCallsTooDeep) + shown(path));
+        throw End{BATCH_EXIT_ERROR};
+    }
+    // The called file runs to its end before the line that called it goes on
+    // (a FOR loop's next item, say).
+    frames_.push_back(std::move(f));
+    bool jumped = jumped_;
+    run_until(frames_.size() - 1);
+    jumped_ = jumped;
+}
+
+} // namespace batch

@@ -1,0 +1,101 @@
+#pragma once
+#include "batch/environment.h"
+#include "batch/line_reader.h"
+#include "batch/parse.h"
+#include "pc/machine.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace batch {
+
+// Exit codes of the interpreter besides the ERRORLEVEL it ends with.
+constexpr int BATCH_EXIT_ERROR = 1;   // the batch file could not go on
+constexpr int BATCH_EXIT_BREAK = 255; // the viewer ended it with Ctrl-Break
+
+// Splits a command tail into words at DOS's delimiters, as %1 to %9 see them.
+std::vector<std::string> batch_words(std::string_view tail);
+
+// The batch interpreter of one run: the batch files being read (the one a
+// CALL started on top), the environment, ECHO and the ERRORLEVEL. Programs
+// run through DOS EXEC on the same machine; nothing runs on the host.
+//
+// Each line is read from the file anew at the offset where the last one
+// ended, as DOS does, so no file stays open while a program runs. Ctrl-Break
+// (INT 23h, which the interpreter takes while it runs and which its
+// programs inherit) asks whether the batch file should end.
+class BatchRunner {
+  public:
+    explicit BatchRunner(pc::Machine& m);
+    ~BatchRunner();
+    BatchRunner(const BatchRunner&) = delete;
+    BatchRunner& operator=(const BatchRunner&) = delete;
+
+    // Runs the batch file params[0] (".BAT" added when it has no
+    // extension) with params[1...] as %1 and on, to its end. The result is
+    // the ERRORLEVEL then, or BATCH_EXIT_ERROR / BATCH_EXIT_BREAK.
+    int run(std::vector<std::string> params);
+
+  private:
+    struct Frame {
+        std::string path;                // full DOS path, so that CD cannot lose it
+        uint32_t offset = 0;             // where the next line starts
+        std::vector<std::string> params; // %0 first
+        size_t shift = 0;
+    };
+    struct End {
+        int code;
+    };
+    struct Break {};
+
+    pc::Machine& m_;
+    std::vector<Frame> frames_;
+    BatchEnvironment env_;
+    bool echo_ = true;
+    uint8_t errorlevel_ = 0;
+    bool in_for_ = false;
+    bool jumped_ = false; // a GOTO or a new batch file ended the FOR loop
+    int lines_since_wait_ = 0;
+    uint16_t own_psp_;
+    pc::FarPtr old_ctrl_c_, ctrl_c_stub_;
+
+    void run_until(size_t depth);
+    void step();
+    void run_line(const std::string& text);
+    void execute(const BatchCommand& c);
+    BatchLine read_line(const Frame& f, uint32_t offset);
+    std::vector<std::string> params_of(const Frame& f) const;
+    bool ask_break();
+    void pace();
+
+    // Output: to the screen through the BIOS teletype, or into the file
+    // of a redirection.
+    void say(std::string_view text, bool line_break = true);
+    void emit(std::string_view bytes, const BatchCommand& c);
+    static std::string shown(std::string_view name);
+
+    // commands.cpp
+    void echo(const BatchCommand& c);
+    void go_to(std::string_view target);
+    void if_command(const BatchCommand& c);
+    void for_command(const BatchCommand& c);
+    void set(const BatchCommand& c);
+    void call(const BatchCommand& c);
+    void pause();
+    void cls();
+    void cd(const BatchCommand& c);
+    void drive(const BatchCommand& c);
+    void type(const BatchCommand& c);
+    void exit(const BatchCommand& c);
+    void program(const std::string& word, const std::string& tail, bool call);
+
+    std::string full_path(std::string_view name) const;
+    // The batch file a command word names, "" when there is none.
+    std::string batch_file(std::string_view word, bool any_extension) const;
+    void start(std::string path, std::vector<std::string> params, bool call);
+    std::string prompt() const;
+};
+
+} // namespace batch
