@@ -181,14 +181,16 @@ BatchCommand batch_parse(std::string_view line) {
 
     std::string_view word = first_word(s);
     std::string upper = batch_upper(word);
-    // Internal commands may run into what follows them: ECHO. CD.. CD\ .
+    // Internal commands may run into what follows them: ECHO. CD.. CD\ GOTO:X.
     for (const auto& in : kInternal) {
         std::string_view name = in.name;
         if (upper.size() > name.size() && upper.compare(0, name.size(), name) == 0) {
             char next = upper[name.size()];
-            bool joins = next == '.' || next == '\\' || next == '/' ||
-                         (next == ':' && in.verb == BatchVerb::Echo);
-            if (joins && (in.verb == BatchVerb::Echo || in.verb == BatchVerb::Cd)) {
+            bool path_like = in.verb == BatchVerb::Echo || in.verb == BatchVerb::Cd;
+            bool joins =
+                (path_like && (next == '.' || next == '\\' || next == '/')) ||
+                (next == ':' && (in.verb == BatchVerb::Echo || in.verb == BatchVerb::Goto));
+            if (joins) {
                 word = word.substr(0, name.size());
                 upper = name;
                 break;
