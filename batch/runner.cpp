@@ -56,7 +56,7 @@ int BatchRunner::run(std::vector<std::string> params) {
         say(std::string(msg::kBatchMissing) + shown(params[0]));
         return BATCH_EXIT_ERROR;
     }
-    frames_.push_back({full_path(path), 0, std::move(params), 0});
+    frames_.push_back(frame_for(path, std::move(params)));
     try {
         run_until(0);
     } catch (const End& e) {
@@ -99,7 +99,10 @@ void BatchRunner::step() {
 }
 
 BatchLine BatchRunner::read_line(const Frame& f, uint32_t offset) {
+    std::string here = m_.files.current_dir(f.drive);
+    m_.files.set_current_dir(f.drive, f.folder);
     auto h = m_.files.open(f.path, 0);
+    m_.files.set_current_dir(f.drive, here);
     if (!h.ok) {
         BatchLine gone;
         gone.end = true;
@@ -228,17 +231,18 @@ std::string BatchRunner::prompt() const {
     return std::string(1, char('A' + d)) + ":\\" + pc::dos_current_dir_text(m_, d) + ">";
 }
 
-std::string BatchRunner::full_path(std::string_view name) const {
-    int drive = m_.dos.current_disk_without_break();
-    std::string_view rest = name;
-    if (name.size() >= 2 && name[1] == ':') {
-        drive = uint8_t(batch_upper(name.substr(0, 1))[0]) - 'A';
-        rest = name.substr(2);
+BatchRunner::Frame BatchRunner::frame_for(std::string path, std::vector<std::string> params) const {
+    Frame f;
+    f.drive = m_.dos.current_disk_without_break();
+    if (path.size() >= 2 && path[1] == ':') {
+        f.drive = uint8_t(batch_upper(path.substr(0, 1))[0]) - 'A';
+    } else {
+        path = std::string(1, char('A' + f.drive)) + ":" + path;
     }
-    std::string out = std::string(1, char('A' + drive)) + ":";
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) return out + std::string(rest);
-    std::string dir = pc::dos_current_dir_text(m_, drive);
-    return out + "\\" + dir + (dir.empty() ? "" : "\\") + std::string(rest);
+    f.folder = m_.files.current_dir(f.drive);
+    f.path = std::move(path);
+    f.params = std::move(params);
+    return f;
 }
 
 std::string BatchRunner::batch_file(std::string_view word, bool any_extension) const {
@@ -256,7 +260,7 @@ std::string BatchRunner::batch_file(std::string_view word, bool any_extension) c
 }
 
 void BatchRunner::start(std::string path, std::vector<std::string> params, bool call) {
-    Frame f{full_path(path), 0, std::move(params), 0};
+    Frame f = frame_for(path, std::move(params));
     if (!call) {
         // A batch file started without CALL takes the place of this one.
         frames_.back() = std::move(f);

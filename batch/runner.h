@@ -40,7 +40,11 @@ class BatchRunner {
 
   private:
     struct Frame {
-        std::string path;                // full DOS path, so that CD cannot lose it
+        // The file's name as given, and the drive and folder it was given
+        // in, so that a CD in the batch file cannot lose it.
+        std::string path;
+        int drive = 2;
+        std::string folder;
         uint32_t offset = 0;             // where the next line starts
         std::vector<std::string> params; // %0 first
         size_t shift = 0;
@@ -91,7 +95,7 @@ class BatchRunner {
     void exit(const BatchCommand& c);
     void program(const std::string& word, const std::string& tail, bool call);
 
-    std::string full_path(std::string_view name) const;
+    Frame frame_for(std::string path, std::vector<std::string> params) const;
     // The batch file a command word names, "" when there is none.
     std::string batch_file(std::string_view word, bool any_extension) const;
     void start(std::string path, std::vector<std::string> params, bool call);

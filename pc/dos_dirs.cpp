@@ -70,7 +70,10 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
 
 uint16_t dos_change_dir(Machine& m, std::string_view path) {
     m.dos.check_break();
-    DosFiles::Resolved r = m.files.resolve(path);
+    // "\" and "D:" name a folder, not an entry in it.
+    std::string dir(path);
+    if (dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':') dir += '.';
+    DosFiles::Resolved r = m.files.resolve(dir);
     if (r.drive_not_ready || r.error == doserr::kFileNotFound) return doserr::kPathNotFound;
     if (r.error) return r.error;
     struct stat st {};

@@ -89,6 +89,10 @@ TEST_F(DosDirsTest, ChangeDirMovesRelativeNames) {
     EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "");
     EXPECT_EQ(pc::dos_change_dir(*m, "\\BILDER\\ALT.PCX"), 0);
     EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "BILDER\\ALT.PCX");
+    EXPECT_EQ(pc::dos_change_dir(*m, "\\"), 0);
+    EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "");
+    EXPECT_EQ(pc::dos_change_dir(*m, "D:\\BILDER\\"), 0);
+    EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "BILDER");
 }
 
 TEST_F(DosDirsTest, CreateCutsAnExistingFileAndMakesANewOneInUpperCase) {

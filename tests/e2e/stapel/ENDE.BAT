@@ -1,0 +1,5 @@
+ECHO Ende %1 %2
+CD \
+ECHO ON
+REM am Ende
+@EXIT 3

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""bin/stapel in a real terminal (a tmux pane) and under bin/pcrun: a batch
+file with every form of the language, and the demo presentation.
+
+Usage: test_stapel.py BIN_DIR [DEMO_DIR] [unittest arguments]
+"""
+import os
+import shutil
+import sys
+
+import harness
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stapel")
+DEMO = None
+
+# The screen ALLES.BAT leaves, answered with n at WAEHLE and any key at PAUSE.
+ALL_FORMS_SCREEN = [
+    "Parameter: ALLES.BAT eins zwei 100%",
+    "nach SHIFT: zwei",
+    "Farbe grün",
+    "",
+    "nein",
+    "unter drei",
+    "ALLES.BAT ist da",
+    "FEHLT.TXT fehlt",
+    "zweiter Parameter",
+    "Datei ALLES.BAT",
+    "Datei ENDE.BAT",
+    "Datei UNTER.BAT",
+    "in die Datei",
+    "und noch mehr",
+    "UNTER.BAT aufgerufen",
+    "im Ordner",
+    "Unbekannter Befehl oder Programm: UNBEKANNT",
+    "Zum Weitermachen eine Taste drücken . . .",
+    "FARBE=grün",
+    "Ende zum Schluss",
+    "",
+    "C:\\>REM am Ende",
+]
+ALL_FORMS_CODE = 3
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def copy_fixtures(to):
+    for name in os.listdir(FIXTURES):
+        src = os.path.join(FIXTURES, name)
+        if os.path.isdir(src):
+            shutil.copytree(src, os.path.join(to, name))
+        else:
+            shutil.copy(src, to)
+
+
+class TerminalTest(harness.PaneTestCase):
+    def test_every_form_in_the_terminal(self):
+        p = self.pane()
+        copy_fixtures(p.dir)
+        p.line("t $B/stapel ALLES.BAT eins zwei")
+        p.wait_reading("stapel")
+        p.wait_for(lambda ls: "Farbe grün" in ls, "the text before WAEHLE")
+        p.type("n")
+        p.wait_for(lambda ls: any(l.startswith("Zum Weitermachen") for l in ls), "PAUSE")
+        p.type("x")
+        rc, same, lines = p.result()
+        self.assertEqual(rc, ALL_FORMS_CODE, "\n".join(lines))
+        self.assertTrue(same, "terminal modes changed")
+        self.assertEqual(lines[:len(ALL_FORMS_SCREEN)], ALL_FORMS_SCREEN, "\n".join(lines))
+        with open(os.path.join(p.dir, "AUS.TXT"), "rb") as f:
+            self.assertEqual(f.read(), b"in die Datei \r\nund noch mehr \r\n")
+
+
+class PcrunTest(harness.PcrunTestCase):
+    """The same on the headless PC of bin/pcrun, in virtual time."""
+
+    def test_every_form(self):
+        copy_fixtures(self.dir)
+        code = self.pcrun("--timeout", "60000", "--keys", "n,x", "--end", "end.txt", "--",
+                          "stapel", "ALLES.BAT", "eins", "zwei")
+        self.assertEqual(code, ALL_FORMS_CODE)
+        rows, cursor = self.text("end.txt")
+        self.assertEqual(rows[:len(ALL_FORMS_SCREEN)], ALL_FORMS_SCREEN, "\n".join(rows))
+        self.assertEqual(cursor, f"cursor 0 {len(ALL_FORMS_SCREEN)}")
+
+    def demo(self, keys, *snapshots):
+        for name in os.listdir(DEMO):
+            shutil.copy(os.path.join(DEMO, name), self.dir)
+        args = ["--timeout", "120000", "--keys", keys, "--end", "end.txt"]
+        for at, name in snapshots:
+            args += ["--snapshot", f"{at}:{name}"]
+        return self.pcrun(*args, "--", "stapel", "VORTRAG.BAT")
+
+    def test_demo_plays_asks_and_shows_the_pictures(self):
+        # Enter after the welcome, Esc in the film, J at the question, Enter
+        # after the list of pictures; the show runs them by their times.
+        code = self.demo("Enter,Esc@1000,j@3000,Enter@3500", (900, "film.txt"),
+                         (900, "film.png"), (5000, "show.png"))
+        self.assertEqual(code, 0)
+        rows, _ = self.text("film.txt")
+        self.assertIn("Willkommen zur Filmvorführung", "\n".join(rows))
+        rows, _ = self.text("end.txt")
+        self.assertEqual(rows[0], "Ende der Vorführung. Vielen Dank!")
+        # The show's first picture is a graphics mode: not the text screen's size.
+        self.assertNotEqual(png_size(self.path("show.png")), png_size(self.path("film.png")))
+
+    def test_demo_question_and_the_other_branch(self):
+        # N at the question goes straight to the end.
+        code = self.demo("Enter,Esc@1000,n@3000", (2500, "frage.txt"))
+        self.assertEqual(code, 2)
+        rows, _ = self.text("frage.txt")
+        self.assertEqual(rows[0], "Möchten Sie die Bilder sehen?  [J]a  [N]ein")
+        rows, _ = self.text("end.txt")
+        self.assertEqual(rows[0], "Ende der Vorführung. Vielen Dank!")
+
+    def test_demo_lists_the_pictures_before_the_show(self):
+        code = self.demo("Enter,Esc@1000,j@3000,Esc@4000", (3100, "liste.txt"))
+        self.assertEqual(code, 0)
+        rows, _ = self.text("liste.txt")
+        listed = [r.strip() for r in rows if r.strip().endswith(".PCX")]
+        self.assertEqual(listed, ["DIAGRAMM.PCX", "EGA.PCX", "FARBEN.PCX", "TITEL.PCX"])
+
+
+if __name__ == "__main__":
+    DEMO = os.path.abspath(sys.argv.pop(2)) if len(sys.argv) > 2 and os.path.isdir(sys.argv[2]) else None
+    harness.main(__doc__)
