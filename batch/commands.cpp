@@ -22,6 +22,12 @@ bool has_wildcard(std::string_view s) {
     return s.find_first_of("*?") != std::string_view::npos;
 }
 
+// IF EXIST and TYPE look for files; a folder is none.
+bool is_file(pc::Machine& m, std::string_view name) {
+    auto a = m.files.attributes(name);
+    return a.ok && !(a.value & 0x10);
+}
+
 // The devices a redirection may name instead of a file.
 enum class Device { None, Nul, Con };
 Device device_of(std::string_view path) {
@@ -111,8 +117,7 @@ void BatchRunner::if_command(const BatchCommand& c) {
         yes = errorlevel_ >= c.level;
         break;
     case BatchCondition::Exist:
-        yes = has_wildcard(c.left) ? !pc::dos_find(m_, c.left).empty()
-                                   : m_.files.attributes(c.left).ok;
+        yes = has_wildcard(c.left) ? !pc::dos_find(m_, c.left).empty() : is_file(m_, c.left);
         break;
     case BatchCondition::Equal:
         yes = c.left == c.right;
@@ -261,8 +266,7 @@ void BatchRunner::type(const BatchCommand& c) {
         say(std::string(msg::kBadLine) + c.word);
         return;
     }
-    auto a = m_.files.attributes(c.arg);
-    auto h = a.ok && !(a.value & 0x10) ? m_.files.open(c.arg, 0) : pc::DosFiles::Result{false, 0};
+    auto h = is_file(m_, c.arg) ? m_.files.open(c.arg, 0) : pc::DosFiles::Result{false, 0};
     if (!h.ok) {
         say(std::string(msg::kFileMissing) + shown(c.arg));
         return;

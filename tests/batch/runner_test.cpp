@@ -174,6 +174,14 @@ TEST(BatchRunner, CallChainAndFor) {
          "",
          {},
          4},
+        {"STAPEL runs a batch file in an interpreter of its own and hands back its code",
+         {{"T.BAT",
+           "@ECHO OFF\nSET A=1\nSTAPEL U.BAT x\nECHO zurueck %A%\nIF ERRORLEVEL 6 ECHO sechs\n"},
+          {"U.BAT", "@ECHO OFF\nECHO innen %1\nEXIT 6\n"}},
+         {},
+         "",
+         {"innen x", "zurueck 1", "sechs"},
+         6},
         {"a batch file that calls itself stops at the limit",
          {{"T.BAT", "@CALL T\n"}},
          {},
@@ -186,9 +194,11 @@ TEST(BatchRunner, CallChainAndFor) {
 TEST(BatchRunner, FilesFoldersAndDrives) {
     run_cases({
         {"IF EXIST with names and wildcards",
-         {{"T.BAT", "@ECHO OFF\nIF EXIST A.TXT ECHO a\nIF EXIST *.TXT ECHO txt\n"
-                    "IF NOT EXIST B.TXT ECHO kein b\nIF EXIST *.GIF ECHO gif\n"},
-          {"a.txt", ""}},
+         {{"T.BAT",
+           "@ECHO OFF\nIF EXIST A.TXT ECHO a\nIF EXIST *.TXT ECHO txt\n"
+           "IF NOT EXIST B.TXT ECHO kein b\nIF EXIST *.GIF ECHO gif\nIF EXIST SUB ECHO sub\n"},
+          {"a.txt", ""},
+          {"SUB/X", ""}},
          {},
          "",
          {"a", "txt", "kein b"},
