@@ -192,7 +192,7 @@ void BatchRunner::call(const BatchCommand& c) {
 }
 
 void BatchRunner::program(const std::string& word, const std::string& tail, bool call) {
-    if (m_.programs.find(word)) {
+    if (m_.program_table.find(word)) {
         auto r = m_.dos.exec(word, tail);
         lines_since_wait_ = 0;
         if (!r.ok) {

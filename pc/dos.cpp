@@ -49,7 +49,7 @@ void Dos::terminate_by_break() {
 
 Dos::Result Dos::exec(std::string_view name, std::string_view tail) {
     check_break();
-    const ProgramEntry* found = m_.programs.find(name);
+    const ProgramEntry* found = m_.program_table.find(name);
     if (!found) return {false, doserr::kFileNotFound};
     ProgramEntry entry = *found;
     auto block = m_.dos_memory.allocate(kPspParagraphs);

@@ -65,8 +65,9 @@ class Machine {
     Vga vga;
     Dos dos;
     DosFiles files;
-    // What EXEC can load; the apps fill it.
-    ProgramTable programs;
+    // What EXEC can load: the programs on the PC's disk, which the apps put
+    // there. A reset leaves them.
+    ProgramTable program_table;
 
     // INT 11h
     uint16_t equipment() const;

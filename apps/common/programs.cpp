@@ -28,7 +28,7 @@ const Program* find_program(std::string_view name) {
 }
 
 void install_programs(pc::Machine& m) {
-    for (const auto& p : kPrograms) m.programs.add(p.name, p.entry);
+    for (const auto& p : kPrograms) m.program_table.add(p.name, p.entry);
 }
 
 } // namespace apps

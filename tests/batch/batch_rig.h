@@ -57,8 +57,8 @@ struct BatchRig {
         cfg.args = std::move(args);
         pc::Machine m(h, cfg);
         m.dos.set_current_disk(3);
-        for (const auto& [name, entry] : programs) m.programs.add(name, entry);
-        m.programs.add("STAPEL", stapel_main);
+        for (const auto& [name, entry] : programs) m.program_table.add(name, entry);
+        m.program_table.add("STAPEL", stapel_main);
         if (prepare) prepare(m);
         Result r{m.run(stapel_main), {}};
         for (std::string line : h.text()) {

@@ -53,9 +53,11 @@ TEST_F(CarryOverTest, AKeyTypedInTheFilmsLastPauseAnswersTheNextPrompt) {
 TEST_F(CarryOverTest, EveryVectorIsBackAfterEachProgram) {
     rig.keys = "Esc@500,Ctrl-Break@2000,j@3000,Esc@4000,Esc@7000";
     auto r = run("@ECHO OFF\nUHR\nVSPLAY DEMO\nUHR\nWAEHLE JN\nUHR\nWAEHLE JN\nUHR\n"
-                 "DIASCHAU SHOW.TXT\nUHR\n");
+                 "DIASCHAU SHOW.TXT\nUHR\nVSPLAY DEMO\nUHR\n");
     EXPECT_EQ(r.code, 0);
-    ASSERT_EQ(probe.vectors.size(), 5u);
+    // The film the second time: it played until Esc.
+    ASSERT_EQ(probe.vectors.size(), 6u);
+    EXPECT_GE(probe.times_us[5], 7'000'000u);
     for (size_t i = 1; i < probe.vectors.size(); ++i)
         for (int n = 0; n < 256; ++n)
             EXPECT_EQ(probe.vectors[i][n], probe.vectors[0][n])

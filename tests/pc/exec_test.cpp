@@ -48,7 +48,7 @@ struct ExecTest : ::testing::Test {
 
 TEST_F(ExecTest, ChildRunsWithItsTailAndHandsBackItsCode) {
     std::string seen;
-    m.programs.add("KIND", [&](pc::Machine& pcm) {
+    m.program_table.add("KIND", [&](pc::Machine& pcm) {
         seen = tail_of(pcm);
         pcm.dos.terminate(uint8_t(0x1234));
     });
@@ -73,7 +73,7 @@ TEST_F(ExecTest, ChildRunsWithItsTailAndHandsBackItsCode) {
 
 TEST_F(ExecTest, ChildBlocksAreFreedAndParentBlocksStay) {
     uint16_t child_block = 0, child_psp = 0;
-    m.programs.add("KIND", [&](pc::Machine& pcm) {
+    m.program_table.add("KIND", [&](pc::Machine& pcm) {
         child_psp = pcm.dos.current_psp();
         child_block = pcm.dos.allocate(0x100).value;
         // Returning without terminate is an end as well.
@@ -100,7 +100,7 @@ TEST_F(ExecTest, ChildFilesAreClosedAndParentFilesStayOpen) {
     std::ofstream(dir / "a.txt") << "A";
     std::string path = (dir / "a.txt").string();
     uint16_t child_handle = 0;
-    m.programs.add("KIND", [&](pc::Machine& pcm) {
+    m.program_table.add("KIND", [&](pc::Machine& pcm) {
         child_handle = pcm.files.open(path, 0).value;
         pcm.dos.terminate(0);
     });
@@ -119,13 +119,13 @@ TEST_F(ExecTest, ChildFilesAreClosedAndParentFilesStayOpen) {
 }
 
 TEST_F(ExecTest, BreakAndCriticalVectorsComeBackAndABreakShowsInTheCode) {
-    m.programs.add("KIND", [&](pc::Machine& pcm) {
+    m.program_table.add("KIND", [&](pc::Machine& pcm) {
         pcm.vectors.set(0x23, pc::FarPtr{0x1234, 0});
         pcm.vectors.set(0x24, pc::FarPtr{0x1234, 4});
         pcm.vectors.set(0x22, pc::FarPtr{0x1234, 8});
         pcm.dos.terminate(1);
     });
-    m.programs.add("BRICHT", [&](pc::Machine& pcm) {
+    m.program_table.add("BRICHT", [&](pc::Machine& pcm) {
         pcm.keyboard.ctrl_break();
         pcm.dos.version(); // the default INT 23h ends the program
         ADD_FAILURE() << "still running after the break";
@@ -142,11 +142,11 @@ TEST_F(ExecTest, BreakAndCriticalVectorsComeBackAndABreakShowsInTheCode) {
 
 TEST_F(ExecTest, NestedChildrenAndAHaltUnwindThroughAll) {
     std::vector<uint16_t> psps;
-    m.programs.add("INNEN", [&](pc::Machine& pcm) {
+    m.program_table.add("INNEN", [&](pc::Machine& pcm) {
         psps.push_back(pcm.dos.current_psp());
         throw pc::MachineHalt{124};
     });
-    m.programs.add("AUSSEN", [&](pc::Machine& pcm) {
+    m.program_table.add("AUSSEN", [&](pc::Machine& pcm) {
         psps.push_back(pcm.dos.current_psp());
         pcm.dos.allocate(0x200);
         pcm.dos.exec("INNEN", "");
