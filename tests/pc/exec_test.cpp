@@ -1,4 +1,5 @@
 #include "fake_host.h"
+#include "pc/dos_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,37 @@ TEST_F(ExecTest, NestedChildrenAndAHaltUnwindThroughAll) {
     EXPECT_NE(psps[2], psps[1]);
     EXPECT_EQ(m.dos.current_psp(), psps[0]);
     EXPECT_EQ(m.dos_memory.largest_free(), free_before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExecReset, AResetForgetsPspAndFoldersButKeepsTheProgramTable) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    uint16_t root = m.dos.current_psp();
+    std::string start_dir = m.files.current_dir(2);
+    int runs = 0;
+    m.program_table.add("KIND", [&](pc::Machine& pcm) {
+        ++runs;
+        ASSERT_EQ(pc::dos_change_dir(pcm, "\\"), 0);
+        pcm.dos.allocate(0x40);
+        // A halt leaves the machine in the middle of the child.
+        throw pc::MachineHalt{1};
+    });
+    m.run([](pc::Machine& pcm) { pcm.dos.exec("KIND", ""); });
+    EXPECT_EQ(m.files.current_dir(2), "/");
+
+    m.reset(test_config());
+    EXPECT_EQ(m.dos.current_psp(), root);
+    EXPECT_EQ(m.files.current_dir(2), start_dir);
+    int code = m.run([](pc::Machine& pcm) {
+        pcm.dos.exec("kind.com", "");
+        pcm.dos.terminate(5);
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(runs, 2);
 }
 
 } // namespace
