@@ -90,20 +90,21 @@ void BatchRunner::echo(const BatchCommand& c) {
 void BatchRunner::go_to(std::string_view target) {
     std::string label = batch_label(target);
     Frame& f = frames_.back();
+    bool found = false;
     if (!label.empty()) {
-        for (uint32_t at = 0;;) {
-            BatchLine line = read_line(f, at);
-            if (line.end) break;
-            at = line.next;
+        read_lines(f, 0, [&](const BatchLine& line) {
             std::string_view t = line.text;
             while (!t.empty() && batch_is_delimiter(t.front())) t.remove_prefix(1);
-            if (t.size() < 2 || t[0] != ':' || t[1] == ':') continue;
-            if (batch_label(t.substr(1)) == label) {
-                f.offset = at;
-                jumped_ = true;
-                return;
-            }
-        }
+            if (t.size() < 2 || t[0] != ':' || t[1] == ':') return true;
+            if (batch_label(t.substr(1)) != label) return true;
+            found = true;
+            f.offset = line.next;
+            return false;
+        });
+    }
+    if (found) {
+        jumped_ = true;
+        return;
     }
     // DOS ends the batch processing when the label is not there.
     say(std::string(msg::kLabelMissing) + shown(label));

@@ -99,15 +99,24 @@ void BatchRunner::step() {
 }
 
 BatchLine BatchRunner::read_line(const Frame& f, uint32_t offset) {
+    BatchLine first;
+    first.end = true;
+    read_lines(f, offset, [&](const BatchLine& line) {
+        first = line;
+        return false;
+    });
+    return first;
+}
+
+void BatchRunner::read_lines(const Frame& f, uint32_t offset,
+                             const std::function<bool(const BatchLine&)>& take) {
     std::string here = m_.files.current_dir(f.drive);
     m_.files.set_current_dir(f.drive, f.folder);
     auto h = m_.files.open(f.path, 0);
     m_.files.set_current_dir(f.drive, here);
     if (!h.ok) {
-        BatchLine gone;
-        gone.end = true;
         say(std::string(msg::kBatchMissing) + shown(f.path));
-        return gone;
+        return;
     }
     auto read = [&](uint32_t at, uint8_t* buf, size_t n) -> size_t {
         if (!m_.files.seek(h.value, int32_t(at), 0).ok) return 0;
@@ -115,9 +124,12 @@ BatchLine BatchRunner::read_line(const Frame& f, uint32_t offset) {
         return r.ok ? r.value : 0;
     };
     try {
-        BatchLine line = batch_read_line(read, offset);
+        for (;;) {
+            BatchLine line = batch_read_line(read, offset);
+            if (line.end || !take(line)) break;
+            offset = line.next;
+        }
         m_.files.close(h.value);
-        return line;
     } catch (...) {
         // A break in the middle of the read: the line is read again.
         try {

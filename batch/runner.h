@@ -5,6 +5,7 @@
 #include "pc/machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,11 @@ class BatchRunner {
     void step();
     void run_line(const std::string& text);
     void execute(const BatchCommand& c);
+    // The line at `offset` (end set when there is none), and the lines from
+    // `offset` on, with the file open once, until `take` says enough.
     BatchLine read_line(const Frame& f, uint32_t offset);
+    void read_lines(const Frame& f, uint32_t offset,
+                    const std::function<bool(const BatchLine&)>& take);
     std::vector<std::string> params_of(const Frame& f) const;
     bool ask_break();
     void pace();
