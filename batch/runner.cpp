@@ -197,6 +197,9 @@ void BatchRunner::execute(const BatchCommand& c) {
     case BatchVerb::Exit:
         return exit(c);
     case BatchVerb::Program:
+        // The programs write to the screen, not to DOS's output; the file
+        // of a redirection is made all the same, empty, as DOS makes it.
+        if (c.out) emit("", c);
         return program(c.word, c.arg, false);
     }
 }

@@ -117,11 +117,12 @@ TEST(BatchRunner, ParametersAndEnvironment) {
          "",
          {"blau-3-", "FARBE=blau", "SET braucht NAME=WERT: KAPUTT"},
          0},
-        {"programs get their tail as written",
-         {{"T.BAT", "@ECHO OFF\nZEIGE eins  zwei\nzeige.exe\nZEIGE,%1\n"}},
+        {"programs get their tail as written, a redirection only makes its file",
+         {{"T.BAT", "@ECHO OFF\nZEIGE eins  zwei\nzeige.exe\nZEIGE,%1 > P.TXT\n"
+                    "IF EXIST P.TXT TYPE P.TXT\nIF EXIST P.TXT ECHO leer\n"}},
          {"p"},
          "",
-         {"[ eins  zwei]", "[]", "[,p]"},
+         {"[ eins  zwei]", "[]", "[,p ]", "leer"},
          0},
     });
 }
