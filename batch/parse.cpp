@@ -72,8 +72,7 @@ std::string take_redirect(std::string_view line, std::optional<BatchRedirect>& o
     return rest;
 }
 
-// The first word of `s`, up to a delimiter (or an end of a word DOS allows
-// right after an internal command's name).
+// The first word of `s`, up to a delimiter.
 std::string_view first_word(std::string_view s) {
     size_t n = 0;
     while (n < s.size() && !batch_is_delimiter(s[n])) ++n;
