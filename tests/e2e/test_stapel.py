@@ -66,10 +66,13 @@ class TerminalTest(harness.PaneTestCase):
         p.type("n")
         p.wait_for(lambda ls: any(l.startswith("Zum Weitermachen") for l in ls), "PAUSE")
         p.type("x")
-        rc, same, lines = p.result()
+        rc, same, lines = p.result(history=True)
         self.assertEqual(rc, ALL_FORMS_CODE, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")
-        self.assertEqual(lines[:len(ALL_FORMS_SCREEN)], ALL_FORMS_SCREEN, "\n".join(lines))
+        # The PC's screen, wherever the shell's lines after it left it.
+        top = harness.row_of(lines, ALL_FORMS_SCREEN[0])
+        self.assertEqual(lines[top:top + len(ALL_FORMS_SCREEN)], ALL_FORMS_SCREEN,
+                         "\n".join(lines))
         with open(os.path.join(p.dir, "AUS.TXT"), "rb") as f:
             self.assertEqual(f.read(), b"in die Datei \r\nund noch mehr \r\n")
 
