@@ -1,4 +1,6 @@
-// vsf: check a film, show it as text, make one from text.
+// vsf: check a film, show it as text, make one from text, record one from a
+// terminal session or an asciicast, export one for the web.
+#include "tools/vsf/commands.h"
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,13 @@ const char kUsage[] =
     "usage: vsf check FILM         framing and record types, both ways\n"
     "       vsf dump FILM          the film as text, one record a line\n"
     "       vsf make TEXT FILM     a film from text (TEXT - reads standard input)\n"
+    "       vsf rec [--max-pause S] FILM [-- COMMAND ARGS...]\n"
+    "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"
+    "       vsf import [--max-pause S] IN.cast FILM\n"
+    "                              a film of an asciicast (version 2 or 3)\n"
+    "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
+    "                              the film as vsplay shows it: an asciicast, an\n"
+    "                              animated GIF, its last screen, a PNG a screen\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";
 
@@ -32,7 +43,19 @@ const char kFormat[] =
     "COL, ROW and D are decimal, ATTR, SS and HH two hex digits. delay, pos and shape\n"
     "may end in \"extra HH ...\". In TEXT: {rep N 'c'} or {rep N 0xHH} repeats a\n"
     "character, {attr HH} switches the attribute, {0xHH} is a byte without a glyph,\n"
-    "{{ is \"{\" and \"\" is '\"'. Lines starting with # are comments.\n";
+    "{{ is \"{\" and \"\" is '\"'. Lines starting with # are comments.\n"
+    "\n"
+    "Recording (rec, import): the screen is taken every 64 ms; each change becomes\n"
+    "text records forward and backward, so that the film also plays backward, and\n"
+    "the time between changes delays (--max-pause cuts longer pauses; import takes\n"
+    "the cast's idle_time_limit unless told). Colours become the nearest of the\n"
+    "PC's 16 (8 for the background; bold brightens), characters their code page\n"
+    "437 byte or a look-alike (quotes, dashes, heavy and rounded box lines, block\n"
+    "eighths, accented letters without the accent), else \xC2\xBF. The cursor is a\n"
+    "block, an underline (also for a bar) or hidden.\n"
+    "Export plays the film in virtual time at the speed given; a pause point lasts\n"
+    "about two seconds there. Exit status: 0 done, 1 the film is at fault, 2 a bad\n"
+    "command line, unreadable input or unwritable output.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -104,6 +127,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    if (cmd == "rec") return vsf::rec_command(rest);
+    if (cmd == "import") return vsf::import_command(rest);
+    if (cmd == "export") return vsf::export_command(rest);
     if (cmd == "make" && argc == 4) {
         std::string text;
         if (!read_file(argv[2], text)) return fail_io("read", argv[2]);

@@ -1,0 +1,29 @@
+#pragma once
+#include "tools/vsf/film_playback.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace vsf {
+
+// Writes the screens as an asciicast of version 2 for a terminal of 80 x 25:
+// each change as an output event of only the cells that changed, in 24-bit
+// colour with the glyphs as Unicode, as the terminal host draws the PC's
+// screen, and a last empty event when the film ends, so that a player holds
+// its last screen as long as vsplay does.
+class CastExport : public FrameSink {
+  public:
+    CastExport(std::ostream& out, std::string title);
+    ~CastExport() override;
+    void frame(uint64_t t_us, pc::Machine& m) override;
+    void end(uint64_t t_us) override;
+    std::string error() const override;
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> s_;
+};
+
+} // namespace vsf

@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vsf {
+
+// The film tool's commands beyond check, dump and make; each takes the
+// words after its name and returns the exit status: 0 done, 1 the film is
+// at fault, 2 a bad command line, input that cannot be read or output that
+// cannot be written.
+int rec_command(const std::vector<std::string>& args);
+int import_command(const std::vector<std::string>& args);
+int export_command(const std::vector<std::string>& args);
+
+// "--max-pause SECONDS" as microseconds: a positive decimal number.
+std::optional<uint64_t> parse_seconds(const std::string& s);
+
+// Writes "vsf: WHAT" to standard error and returns 2.
+int command_error(const std::string& what);
+
+} // namespace vsf

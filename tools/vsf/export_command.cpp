@@ -1,0 +1,84 @@
+#include "tools/vsf/cast_export.h"
+#include "tools/vsf/commands.h"
+#include "tools/vsf/film_playback.h"
+#include "tools/vsf/picture_export.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace vsf {
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+int export_command(const std::vector<std::string>& args) {
+    PlayOptions o;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string speed;
+        if (a == "--speed") {
+            if (i + 1 >= args.size()) return command_error("export: --speed wants 1 to 5");
+            speed = args[++i];
+        } else if (a.size() == 3 && (a[0] == '-') && (a[1] == 'S' || a[1] == 's')) {
+            speed = a.substr(2);
+        } else if (a == "--backward") {
+            o.backward = true;
+            continue;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return command_error("export: unknown option " + a);
+        } else {
+            names.push_back(a);
+            continue;
+        }
+        if (speed.size() != 1 || speed[0] < '1' || speed[0] > '5')
+            return command_error("export: the speed is 1 to 5 (-S1 to -S5), not \"" + speed + "\"");
+        o.speed = speed[0] - '0';
+    }
+    if (names.size() != 2)
+        return command_error("export: vsf export FILM.VSF OUT.cast|OUT.gif|OUT.png|OUT/");
+    const std::string& film = names[0];
+    std::string out = names[1];
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int code;
+    std::string error;
+    if (ends_with(out, "/") || fs::is_directory(out, ec)) {
+        fs::create_directories(out, ec);
+        if (ec) return command_error("cannot make folder " + out + ": " + ec.message());
+        PngFramesExport sink(out);
+        const PlayResult r = play_headless(film, o, sink);
+        code = r.code, error = r.error;
+    } else if (ends_with(out, ".cast")) {
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        if (!file) return command_error("cannot write " + out + ": " + std::strerror(errno));
+        CastExport sink(file, fs::path(film).filename().string());
+        const PlayResult r = play_headless(film, o, sink);
+        code = r.code, error = r.error;
+    } else if (ends_with(out, ".gif")) {
+        GifExport sink(out);
+        const PlayResult r = play_headless(film, o, sink);
+        code = r.code, error = r.error;
+    } else if (ends_with(out, ".png")) {
+        PngEndExport sink(out);
+        const PlayResult r = play_headless(film, o, sink);
+        code = r.code, error = r.error;
+    } else {
+        return command_error("export: " + out + " does not end in .cast, .gif, .png or /");
+    }
+    if (code != 0) {
+        std::fprintf(stderr, "vsf: %s\n", error.c_str());
+        if (!ends_with(out, "/") && !fs::is_directory(out, ec)) fs::remove(out, ec);
+    }
+    return code;
+}
+
+} // namespace vsf

@@ -1,0 +1,178 @@
+#include "tools/vsf/film_playback.h"
+
+#include "host/headless/headless_host.h"
+#include "host/screen_image.h"
+#include "player/core/con.h"
+#include "player/core/film_format.h"
+#include "player/core/play.h"
+#include "player/core/player_exit.h"
+#include "player/core/vsplay.h"
+#include "player/services/task.h"
+#include "tools/vsf/film_check.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unistd.h>
+
+namespace vsf {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hands each screen the player shows to the sink, from the moment `begin`
+// is called.
+class FrameHost : public host::HeadlessHost {
+  public:
+    explicit FrameHost(FrameSink& sink) : sink_(sink) {}
+
+    void begin() {
+        start_us_ = now_us();
+        capturing_ = true;
+    }
+    void present(pc::Machine& m) override {
+        HeadlessHost::present(m);
+        if (!capturing_) return;
+        const host::TextScreen s = host::text_screen(m);
+        std::vector<uint8_t> cells(s.cells.begin(), s.cells.end());
+        cells.insert(cells.end(), {s.cursor_col, s.cursor_row, s.cursor_start, s.cursor_end});
+        if (cells == last_) return;
+        last_ = std::move(cells);
+        sink_.frame(now_us() - start_us_, m);
+    }
+    void program_ended(pc::Machine& m, int code) override {
+        HeadlessHost::program_ended(m, code);
+        end_us_ = now_us() - start_us_;
+    }
+    uint64_t end_us() const { return end_us_; }
+
+  private:
+    FrameSink& sink_;
+    bool capturing_ = false;
+    uint64_t start_us_ = 0, end_us_ = 0;
+    std::vector<uint8_t> last_;
+};
+
+// What play_film does, but for the closing clear of the screen; backward,
+// the film is first walked forward to its end with every delay passed over.
+void play(pc::Machine& m, FrameHost& host, const PlayOptions& o) {
+    using namespace player;
+    con_clear(m);
+    con_cursor_shape(m, PLAY_START_SHAPE);
+    con_goto(m, 0, 0);
+    if (film_open(m, play_reader(m), PLAY_HALF_SIZE, CountedString(VSPLAY_NAME_MAX, "D:FILM.VSF")))
+        player_exit(m, 1);
+    PlayState& s = play_state(m);
+    s = PlayState{};
+    if (o.backward) {
+        do s.key_seen = true;
+        while (play_step(m));
+        s.direction = -1;
+        s.advance = 1;
+        s.key_seen = false;
+    }
+    s.speed_step = int16_t(o.speed - 1);
+    s.time_base = clock_ms(m);
+    host.begin();
+    while (play_keys(m) && play_step(m)) {
+    }
+    task_sleep(m, PLAY_FINAL_PAUSE_MS);
+    player_exit(m, EXIT_OK);
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "vsf-play-XXXXXX").string();
+        if (mkdtemp(t.data())) path = t;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+PlayResult play_headless(const std::string& film_path, const PlayOptions& o, FrameSink& sink) {
+    PlayResult r;
+    std::ifstream in(film_path, std::ios::binary);
+    std::vector<uint8_t> film((std::istreambuf_iterator<char>(in)), {});
+    if (!in.good() && !in.eof()) {
+        r.code = 2;
+        r.error = "cannot read " + film_path;
+        return r;
+    }
+    if (const CheckResult c = check_film(film); !c.sound()) {
+        r.code = 1;
+        r.error = film_path + ": " + fault_text(*(c.forward ? c.forward : c.backward));
+        return r;
+    }
+    // Pause points get a time; the longest the film can take bounds the run.
+    uint64_t units = 0;
+    bool has_backward = false;
+    for (size_t p = 0; p + 2 < film.size();) {
+        const uint16_t len = film_read16(&film[p]);
+        uint8_t* payload = &film[p + 2];
+        if (payload[0] & REC_BACKWARD) has_backward = true;
+        if ((payload[0] & REC_TYPE_MASK) == REC_DELAY) {
+            if (film_read16(payload + 1) == 0) {
+                payload[1] = uint8_t(kPausePointUnits);
+                payload[2] = uint8_t(kPausePointUnits >> 8);
+            }
+            units += film_read16(payload + 1);
+        }
+        p += len + FILM_FRAMING;
+    }
+    if (o.backward && !has_backward) {
+        r.code = 1;
+        r.error = film_path + " has no backward records: the player cannot play it backward";
+        return r;
+    }
+
+    TempDir dir;
+    {
+        std::ofstream out(dir.path / "FILM.VSF", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
+        if (dir.path.empty() || !out) {
+            r.code = 2;
+            r.error = "cannot write a copy of the film in " + fs::temp_directory_path().string();
+            return r;
+        }
+    }
+    FrameHost host(sink);
+    host.set_timeout_ms(units * 64 + 60000);
+    pc::MachineConfig cfg;
+    cfg.start_ticks = 0;
+    cfg.drives['D'] = dir.path.string();
+    int code;
+    {
+        pc::Machine m(host, cfg);
+        code = m.run([&](pc::Machine& pm) {
+            try {
+                player::player_start_up(pm);
+                play(pm, host, o);
+            } catch (...) {
+                player::player_release(pm);
+                throw;
+            }
+        });
+    }
+    r.end_us = host.end_us();
+    if (code != 0) {
+        r.code = 1;
+        r.error = "the player ended with exit code " + std::to_string(code);
+        return r;
+    }
+    sink.end(r.end_us);
+    if (std::string e = sink.error(); !e.empty()) {
+        r.code = 2;
+        r.error = e;
+    }
+    return r;
+}
+
+} // namespace vsf

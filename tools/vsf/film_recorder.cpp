@@ -1,0 +1,53 @@
+#include "tools/vsf/film_recorder.h"
+
+#include "tools/vsf/film_writer.h"
+
+#include <algorithm>
+
+namespace vsf {
+
+FilmRecorder::FilmRecorder(Options o) : o_(std::move(o)), term_(o_.reply) {}
+
+void FilmRecorder::advance(uint64_t t_us) {
+    if (last_us_) {
+        uint64_t gap = t_us > *last_us_ ? t_us - *last_us_ : 0;
+        if (o_.max_pause_us) gap = std::min(gap, *o_.max_pause_us);
+        film_us_ += gap;
+    }
+    last_us_ = t_us;
+    const uint64_t unit = film_us_ / kUnitUs;
+    if (unit > units_) {
+        flush();
+        append_delay(film_, unit - units_);
+        units_ = unit;
+    }
+}
+
+void FilmRecorder::flush() {
+    if (!pending_) return;
+    pending_ = false;
+    const PcScreen now = term_.screen();
+    if (now == shown_) return;
+    append_changes(film_, shown_, now);
+    shown_ = now;
+    if (on_screen) on_screen(units_, shown_);
+}
+
+void FilmRecorder::output(uint64_t t_us, std::string_view bytes) {
+    advance(t_us);
+    term_.write(bytes);
+    pending_ = true;
+}
+
+void FilmRecorder::finish(uint64_t t_us) {
+    advance(t_us);
+    flush();
+}
+
+std::vector<uint8_t> FilmRecorder::take() {
+    std::vector<uint8_t> out;
+    out.swap(film_);
+    return out;
+}
+
+} // namespace vsf

@@ -1,0 +1,70 @@
+#include "tools/vsf/cast_reader.h"
+#include "tools/vsf/commands.h"
+#include "tools/vsf/film_file.h"
+#include "tools/vsf/film_recorder.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace vsf {
+
+int import_command(const std::vector<std::string>& args) {
+    std::optional<uint64_t> max_pause;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--max-pause") {
+            if (i + 1 >= args.size() || !(max_pause = parse_seconds(args[i + 1])))
+                return command_error("import: --max-pause wants seconds, a number above 0");
+            ++i;
+        } else {
+            names.push_back(args[i]);
+        }
+    }
+    if (names.size() != 2) return command_error("import: vsf import IN.cast FILM.VSF");
+    const std::string& cast = names[0];
+    const std::string& film = names[1];
+    std::ifstream in(cast, std::ios::binary);
+    if (!in) return command_error("cannot read " + cast + ": " + std::strerror(errno));
+
+    // The recorder is made when the header says what the cast's player
+    // would cut its pauses to.
+    std::optional<FilmRecorder> rec;
+    FilmFile file;
+    bool opened = true, written = true;
+    CastHandler h;
+    h.header = [&](const CastHeader& head) {
+        if (head.cols != 80 || head.rows != 25)
+            std::fprintf(stderr,
+                         "vsf: %s was recorded in %d x %d; it is played in 80 x 25 as a "
+                         "terminal of that size shows it\n",
+                         cast.c_str(), head.cols, head.rows);
+        std::optional<uint64_t> limit = max_pause;
+        if (!limit && head.idle_time_limit)
+            limit = uint64_t(std::llround(*head.idle_time_limit * 1e6));
+        rec.emplace(FilmRecorder::Options{limit, {}});
+        opened = file.open(film);
+    };
+    uint64_t last_us = 0;
+    h.output = [&](uint64_t t, std::string_view data) {
+        if (!opened) return;
+        rec->output(t, data);
+        written = file.drain(*rec) && written;
+        last_us = t;
+    };
+    const std::optional<CastError> e = read_cast(in, h);
+    if (e) {
+        if (rec) std::remove(film.c_str());
+        return command_error(cast + ":" + std::to_string(e->line) + ": " + e->message);
+    }
+    if (!opened) return command_error("cannot write " + film + ": " + std::strerror(errno));
+    rec->finish(last_us);
+    written = file.drain(*rec) && written;
+    if (!file.close() || !written)
+        return command_error("cannot write " + film + ": " + std::strerror(errno));
+    return 0;
+}
+
+} // namespace vsf

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vsf {
+
+// Runs a command in a pseudo-terminal of 80 x 25 until it ends. What the
+// user types on standard input goes to it; when standard input is a
+// terminal it is put in raw mode meanwhile (and given back as it was, also
+// on SIGINT, SIGTERM and SIGHUP), otherwise its modes are left alone.
+struct PtySession {
+    std::vector<std::string> argv;
+    // Output of the command, with the time since its start.
+    std::function<void(uint64_t t_us, std::string_view bytes)> output;
+};
+
+struct PtyResult {
+    bool started = false;
+    std::string error; // why it did not start
+    int status = 0;    // the command's exit status, 128 + signal
+    uint64_t end_us = 0;
+};
+
+// `write_back` sends bytes to the command as if typed (the terminal's
+// answers to its queries); valid while the session runs.
+PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& write_back);
+
+} // namespace vsf

@@ -1,0 +1,72 @@
+#include "tools/vsf/commands.h"
+#include "tools/vsf/film_file.h"
+#include "tools/vsf/film_recorder.h"
+#include "tools/vsf/pty_session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace vsf {
+
+int rec_command(const std::vector<std::string>& args) {
+    std::optional<uint64_t> max_pause;
+    std::string film;
+    PtySession session;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            session.argv.assign(args.begin() + long(i) + 1, args.end());
+            if (session.argv.empty()) return command_error("rec: no command after --");
+            break;
+        }
+        if (args[i] == "--max-pause") {
+            if (i + 1 >= args.size() || !(max_pause = parse_seconds(args[i + 1])))
+                return command_error("rec: --max-pause wants seconds, a number above 0");
+            ++i;
+        } else if (film.empty() && args[i].rfind("-", 0) != 0) {
+            film = args[i];
+        } else {
+            return command_error("rec: unexpected \"" + args[i] + "\"; try vsf --help");
+        }
+    }
+    if (film.empty()) return command_error("rec: which film? vsf rec FILM.VSF [-- COMMAND ...]");
+    if (session.argv.empty()) {
+        const char* shell = std::getenv("SHELL");
+        session.argv = {shell && *shell ? shell : "/bin/sh"};
+    }
+
+    FilmFile file;
+    if (!file.open(film))
+        return command_error("cannot write " + film + ": " + std::strerror(errno));
+    std::function<void(std::string_view)> to_command;
+    FilmRecorder rec({max_pause, [&](std::string_view b) {
+                          if (to_command) to_command(b);
+                      }});
+    bool written = true;
+    session.output = [&](uint64_t t, std::string_view b) {
+        rec.output(t, b);
+        written = file.drain(rec) && written;
+        // The user sees the command's screen as in any terminal.
+        for (size_t done = 0; done < b.size();) {
+            const ssize_t n = write(STDOUT_FILENO, b.data() + done, b.size() - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += size_t(n);
+        }
+    };
+    std::fprintf(stderr, "vsf: recording %s in 80 x 25; it ends when %s ends\r\n", film.c_str(),
+                 session.argv[0].c_str());
+    const PtyResult r = run_pty(session, to_command);
+    if (!r.started) return command_error("rec: " + r.error);
+    rec.finish(r.end_us);
+    written = file.drain(rec) && written;
+    if (!file.close() || !written)
+        return command_error("cannot write " + film + ": " + std::strerror(errno));
+    std::fprintf(stderr, "\r\nvsf: %s: %llu bytes, %.1f s; the command ended with %d\n",
+                 film.c_str(), static_cast<unsigned long long>(file.bytes()),
+                 double(r.end_us) / 1e6, r.status);
+    return 0;
+}
+
+} // namespace vsf
