@@ -97,6 +97,19 @@ struct TempDir {
 
 } // namespace
 
+PcScreen pc_screen_of(pc::Machine& m) {
+    const host::TextScreen t = host::text_screen(m);
+    PcScreen s;
+    for (size_t i = 0; i < s.cells.size() && 2 * i + 1 < t.cells.size(); ++i)
+        s.cells[i] = {t.cells[2 * i], t.cells[2 * i + 1]};
+    s.cursor_col = t.cursor_col;
+    s.cursor_row = t.cursor_row;
+    s.shape = (t.cursor_start & 0x20)
+                  ? CURSOR_SHAPE_HIDDEN
+                  : uint8_t((t.cursor_start & 0x0F) << 4 | (t.cursor_end & 0x0F));
+    return s;
+}
+
 PlayResult play_headless(const std::string& film_path, const PlayOptions& o, FrameSink& sink) {
     PlayResult r;
     std::ifstream in(film_path, std::ios::binary);

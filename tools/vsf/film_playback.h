@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/machine.h"
+#include "tools/vsf/pc_screen.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ class FrameSink {
     // What went wrong writing, empty when nothing did.
     virtual std::string error() const = 0;
 };
+
+// The PC's text screen as a film describes it; the cursor's scan lines
+// as a shape byte (FFh when hidden).
+PcScreen pc_screen_of(pc::Machine& m);
 
 struct PlayOptions {
     int speed = 1; // -S1 to -S5

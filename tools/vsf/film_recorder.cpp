@@ -23,14 +23,15 @@ void FilmRecorder::advance(uint64_t t_us) {
     }
 }
 
-void FilmRecorder::flush() {
-    if (!pending_) return;
+bool FilmRecorder::flush() {
+    if (!pending_) return false;
     pending_ = false;
     const PcScreen now = term_.screen();
-    if (now == shown_) return;
+    if (now == shown_) return false;
     append_changes(film_, shown_, now);
     shown_ = now;
     if (on_screen) on_screen(units_, shown_);
+    return true;
 }
 
 void FilmRecorder::output(uint64_t t_us, std::string_view bytes) {
@@ -39,9 +40,14 @@ void FilmRecorder::output(uint64_t t_us, std::string_view bytes) {
     pending_ = true;
 }
 
+// The last screen stays at least one unit, so that backward play, which
+// starts with the last changes undone, shows it too.
 void FilmRecorder::finish(uint64_t t_us) {
     advance(t_us);
-    flush();
+    if (flush()) {
+        append_delay(film_, 1);
+        ++units_;
+    }
 }
 
 std::vector<uint8_t> FilmRecorder::take() {

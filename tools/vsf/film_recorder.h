@@ -28,7 +28,8 @@ class FilmRecorder {
 
     // Output at `t_us` (from any start, never going back).
     void output(uint64_t t_us, std::string_view bytes);
-    // The program ended at `t_us`: the last changes and the time they stay.
+    // The program ended at `t_us`: the last changes and the time they stay,
+    // one unit at least.
     void finish(uint64_t t_us);
 
     // The film so far; take() hands it over and starts an empty buffer.
@@ -49,7 +50,7 @@ class FilmRecorder {
     bool pending_ = false; // output since the last screen was taken
 
     void advance(uint64_t t_us);
-    void flush();
+    bool flush(); // whether it wrote changes
 };
 
 } // namespace vsf

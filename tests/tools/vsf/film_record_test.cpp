@@ -1,0 +1,177 @@
+// Films recorded from a terminal play in the player with the screens the
+// terminal showed, forward at the times it showed them and backward to the
+// empty screen.
+#include "tools/vsf/film_check.h"
+#include "tools/vsf/film_playback.h"
+#include "tools/vsf/film_recorder.h"
+#include "tools/vsf/pty_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/tools/vsf/vsf_test_util.h"
+
+namespace {
+
+using vsf::PcScreen;
+
+struct Shot {
+    uint64_t t_us;
+    PcScreen screen;
+};
+
+class Collect : public vsf::FrameSink {
+  public:
+    std::vector<Shot> shots;
+    uint64_t end_us = 0;
+    void frame(uint64_t t_us, pc::Machine& m) override {
+        shots.push_back({t_us, vsf::pc_screen_of(m)});
+    }
+    void end(uint64_t t_us) override { end_us = t_us; }
+    std::string error() const override { return {}; }
+};
+
+std::string text_of(const PcScreen& s) {
+    std::string out;
+    for (int row = 0; row < PcScreen::kRows; ++row) {
+        for (int col = 0; col < PcScreen::kCols; ++col) out += char(s.at(col, row).ch);
+        out += '\n';
+    }
+    return out + "cursor " + std::to_string(s.cursor_col) + " " + std::to_string(s.cursor_row) +
+           " shape " + std::to_string(s.shape) + "\n";
+}
+
+std::string write_film(const std::vector<uint8_t>& film, const std::string& name) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
+    return path;
+}
+
+// A recorder that keeps the screens it takes, with their film times.
+struct Recording {
+    vsf::FilmRecorder rec;
+    std::vector<Shot> taken;
+    std::vector<uint8_t> film;
+    explicit Recording(vsf::FilmRecorder::Options o) : rec(std::move(o)) {
+        rec.on_screen = [this](uint64_t units, const PcScreen& s) {
+            taken.push_back({units * vsf::FilmRecorder::kUnitUs, s});
+        };
+    }
+    void done(uint64_t end_us) {
+        rec.finish(end_us);
+        film = rec.take();
+    }
+};
+
+// Played forward the film shows what the recorder took, one screen after
+// the other, each within two timer ticks of its time; backward the same
+// screens in reverse, down to the player's empty start screen.
+void expect_plays_both_ways(const Recording& r, const std::string& name) {
+    ASSERT_TRUE(vsf::check_film(r.film).sound());
+    ASSERT_FALSE(r.taken.empty());
+    const std::string path = write_film(r.film, name);
+
+    Collect fwd;
+    const vsf::PlayResult pf = vsf::play_headless(path, {}, fwd);
+    ASSERT_EQ(pf.code, 0) << pf.error;
+    // The player's first screen is the recording's first unless that came
+    // later than the start: then the empty screen is shown first.
+    std::vector<Shot> shown = fwd.shots;
+    if (!shown.empty() && shown.front().screen == PcScreen{} &&
+        r.taken.front().screen != PcScreen{})
+        shown.erase(shown.begin());
+    ASSERT_EQ(shown.size(), r.taken.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(text_of(shown[i].screen), text_of(r.taken[i].screen)) << "screen " << i;
+        EXPECT_EQ(shown[i].screen, r.taken[i].screen) << "screen " << i << " (attributes)";
+        EXPECT_GE(shown[i].t_us + 1000, r.taken[i].t_us) << "screen " << i;
+        EXPECT_LE(shown[i].t_us, r.taken[i].t_us + 2 * 54926) << "screen " << i;
+    }
+
+    Collect bwd;
+    const vsf::PlayResult pb = vsf::play_headless(path, {.speed = 1, .backward = true}, bwd);
+    ASSERT_EQ(pb.code, 0) << pb.error;
+    std::vector<PcScreen> expect;
+    for (auto it = r.taken.rbegin(); it != r.taken.rend(); ++it) expect.push_back(it->screen);
+    expect.push_back(PcScreen{});
+    ASSERT_EQ(bwd.shots.size(), expect.size());
+    for (size_t i = 0; i < expect.size(); ++i)
+        EXPECT_EQ(text_of(bwd.shots[i].screen), text_of(expect[i])) << "backward screen " << i;
+    EXPECT_EQ(bwd.shots.back().screen, PcScreen{});
+}
+
+TEST(FilmRecord, ScriptedOutputPlaysBothWays) {
+    Recording r({});
+    const struct {
+        uint64_t ms;
+        const char* bytes;
+    } script[] = {
+        {0, "\x1b[1;31mred\x1b[0m \x1b[42;30mgreen\x1b[0m \xe2\x94\x8f\xe2\x94\x81\xe2\x94\x93 "
+            "\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x80\x9cquoted\xe2\x80\x9d \xe4\xb8\xad!\r\n"},
+        {10, "same step\r\n"},
+        {300, "\x1b[10;20H\x1b[7mreverse\x1b[0m\x1b[38;5;208m orange\x1b[0m"},
+        {650, "\x1b[?25l\x1b[20;1H\x1b[38;2;10;200;10m24-bit\x1b[0m"},
+        {700, "\x1b[?1049h\x1b[H\x1b[2J\x1b[44m\x1b[2K full screen \x1b[K\x1b[25;70Hbottom"},
+        {1900, "\x1b[4 q\x1b[?25h\x1b[5;5H"},
+        {2400, "\x1b[0m\x1b[?1049l"},
+        {2500, "\x1b[H\x1b[2J"},
+    };
+    for (const auto& s : script) r.rec.output(s.ms * 1000, s.bytes);
+    r.done(2600000);
+    expect_plays_both_ways(r, "scripted.vsf");
+    // The cursor shapes the terminal took: block, hidden, underline.
+    bool block = false, hidden = false, underline = false;
+    for (const Shot& s : r.taken) {
+        block |= s.screen.shape == 0x07;
+        hidden |= s.screen.shape == 0xFF;
+        underline |= s.screen.shape == 0x67;
+    }
+    EXPECT_TRUE(block && hidden && underline);
+}
+
+TEST(FilmRecord, LongPausesAreCutToTheLimit) {
+    Recording r({200000, {}});
+    r.rec.output(0, "a");
+    r.rec.output(5000000, "b");
+    r.rec.output(5100000, "c");
+    r.done(9000000);
+    ASSERT_EQ(r.taken.size(), 3u);
+    EXPECT_EQ(r.taken[1].t_us, 3 * vsf::FilmRecorder::kUnitUs); // 200 ms, not 5 s
+    EXPECT_EQ(r.taken[2].t_us, 4 * vsf::FilmRecorder::kUnitUs); // and 100 ms after that
+}
+
+TEST(FilmRecord, ASessionWithAFullScreenProgramPlaysBothWays) {
+    const std::string file = testing::TempDir() + "vi_text.txt";
+    std::ofstream(file) << "Zeile eins\nZeile zwei\n\tmit Tab\n";
+    std::function<void(std::string_view)> to_command;
+    Recording r({std::nullopt, [&](std::string_view b) {
+                     if (to_command) to_command(b);
+                 }});
+    vsf::PtySession session;
+    session.argv = {"sh", "-c",
+                    "printf '\\033[1;33mgelb\\033[0m \\033[46mcyan\\033[0m\\n'; sleep 0.3; "
+                    "printf '\\033[12;30HMitte\\033[3;3H*'; sleep 0.3; "
+                    "vi -u NONE -i NONE -n -c redraw -c 'sleep 400m' -c 'qa!' " +
+                        file + "; sleep 0.2; top -n 1; sleep 0.2; echo fertig"};
+    session.output = [&](uint64_t t, std::string_view b) { r.rec.output(t, b); };
+    const vsf::PtyResult p = vsf::run_pty(session, to_command);
+    ASSERT_TRUE(p.started) << p.error;
+    EXPECT_EQ(p.status, 0);
+    r.done(p.end_us);
+    // vi's screen was seen: its file's text with the tildes below; and top's.
+    bool saw_vi = false, saw_top = false;
+    for (const Shot& s : r.taken) {
+        const std::string t = text_of(s.screen);
+        saw_vi |= t.find("Zeile zwei") != std::string::npos && t.find("\n~") != std::string::npos;
+        saw_top |= t.find("Tasks:") != std::string::npos;
+    }
+    EXPECT_TRUE(saw_vi);
+    EXPECT_TRUE(saw_top);
+    EXPECT_NE(text_of(r.taken.back().screen).find("fertig"), std::string::npos);
+    expect_plays_both_ways(r, "session.vsf");
+}
+
+} // namespace
