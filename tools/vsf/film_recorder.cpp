@@ -9,11 +9,9 @@ namespace vsf {
 FilmRecorder::FilmRecorder(Options o) : o_(std::move(o)), term_(o_.reply) {}
 
 void FilmRecorder::advance(uint64_t t_us) {
-    if (last_us_) {
-        uint64_t gap = t_us > *last_us_ ? t_us - *last_us_ : 0;
-        if (o_.max_pause_us) gap = std::min(gap, *o_.max_pause_us);
-        film_us_ += gap;
-    }
+    uint64_t gap = t_us > last_us_ ? t_us - last_us_ : 0;
+    if (o_.max_pause_us) gap = std::min(gap, *o_.max_pause_us);
+    film_us_ += gap;
     last_us_ = t_us;
     const uint64_t unit = film_us_ / kUnitUs;
     if (unit > units_) {

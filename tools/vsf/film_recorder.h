@@ -26,7 +26,7 @@ class FilmRecorder {
     };
     explicit FilmRecorder(Options o);
 
-    // Output at `t_us` (from any start, never going back).
+    // Output at `t_us` from the start (never going back).
     void output(uint64_t t_us, std::string_view bytes);
     // The program ended at `t_us`: the last changes and the time they stay,
     // one unit at least.
@@ -44,7 +44,7 @@ class FilmRecorder {
     TermScreen term_;
     PcScreen shown_;
     std::vector<uint8_t> film_;
-    std::optional<uint64_t> last_us_;
+    uint64_t last_us_ = 0;
     uint64_t film_us_ = 0; // the output's time with long pauses cut
     uint64_t units_ = 0;   // delays written so far
     bool pending_ = false; // output since the last screen was taken
