@@ -4,9 +4,18 @@
 
 #include <vterm.h>
 
+#include <string>
+
 namespace vsf {
 
 struct TermScreen::State {
+    // libvterm 0.1.4 writes past its argument array on a control sequence
+    // of more than 16 parameters; the parameters past the 16th are dropped
+    // before it sees them. Kept across writes, as a sequence may be split.
+    enum class Seq : uint8_t { Ground, Escape, Csi } seq = Seq::Ground;
+    int separators = 0;
+    std::string filtered;
+
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
     std::function<void(std::string_view)> reply;
@@ -15,6 +24,8 @@ struct TermScreen::State {
 };
 
 namespace {
+
+constexpr int kCsiArgsMax = 16;
 
 int set_prop(VTermProp prop, VTermValue* val, void* user) {
     auto* s = static_cast<TermScreen::State*>(user);
@@ -71,7 +82,27 @@ TermScreen::~TermScreen() {
 }
 
 void TermScreen::write(std::string_view bytes) {
-    vterm_input_write(s_->vt, bytes.data(), bytes.size());
+    using Seq = State::Seq;
+    std::string& out = s_->filtered;
+    out.clear();
+    for (const char ch : bytes) {
+        const uint8_t b = uint8_t(ch);
+        if (b == 0x1B) {
+            s_->seq = Seq::Escape;
+        } else if (s_->seq == Seq::Escape) {
+            s_->seq = b == '[' ? Seq::Csi : Seq::Ground;
+            s_->separators = 0;
+        } else if (s_->seq == Seq::Csi) {
+            if (b >= 0x30 && b <= 0x3F) {
+                if (b == ';' || b == ':') ++s_->separators;
+                if (s_->separators >= kCsiArgsMax && (b <= '9' || b == ';' || b == ':')) continue;
+            } else if (b >= 0x40 && b <= 0x7E) {
+                s_->seq = Seq::Ground;
+            }
+        }
+        out.push_back(ch);
+    }
+    vterm_input_write(s_->vt, out.data(), out.size());
 }
 
 PcScreen TermScreen::screen() const {

@@ -5,6 +5,7 @@
 #include "tools/vsf/film_playback.h"
 #include "tools/vsf/film_recorder.h"
 #include "tools/vsf/pty_session.h"
+#include "tools/vsf/term_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,32 @@ TEST(FilmRecord, ASessionWithAFullScreenProgramPlaysBothWays) {
     EXPECT_TRUE(saw_top);
     EXPECT_NE(text_of(r.taken.back().screen).find("fertig"), std::string::npos);
     expect_plays_both_ways(r, "session.vsf");
+}
+
+} // namespace
+
+namespace {
+
+// libvterm keeps 16 parameters of a control sequence; more must not reach
+// it (they overran its array), also when a sequence comes in pieces.
+TEST(TermScreen, ParametersPastTheSixteenthAreDropped) {
+    auto sgr = [](int zeros) {
+        std::string s = "\x1b[";
+        for (int i = 0; i < zeros; ++i) s += "0;";
+        return s + "31mx";
+    };
+    vsf::TermScreen t;
+    t.write(sgr(15)); // red is the 16th parameter
+    t.write("\x1b[0m\r\n");
+    const std::string long_one = sgr(16) + "\x1b[;;;;;;;;;;;;;;;;;;;;;;;;;10;9h";
+    for (char c : long_one) t.write(std::string_view(&c, 1));
+    t.write("\x1b[2;1Hok");
+    const PcScreen s = t.screen();
+    EXPECT_EQ(s.at(0, 0).ch, 'x');
+    EXPECT_EQ(s.at(0, 0).attr, 0x04);
+    EXPECT_EQ(s.at(0, 1).ch, 'o');
+    EXPECT_EQ(s.at(0, 1).attr, 0x07); // the 17th parameter, red, was dropped
+    EXPECT_EQ(s.at(1, 1).ch, 'k');
 }
 
 } // namespace
