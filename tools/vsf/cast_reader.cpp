@@ -96,10 +96,8 @@ std::optional<CastError> read_cast(std::istream& in, const CastHandler& h) {
         } else if (code == "r") {
             int cols = 0, rows = 0;
             char x = 0;
-            const size_t at_x = data.find('x');
-            if (at_x == std::string::npos ||
-                std::sscanf(data.c_str(), "%d%c%d", &cols, &x, &rows) != 3 || cols < 1 ||
-                rows < 1 || cols > 1000 || rows > 1000)
+            if (std::sscanf(data.c_str(), "%d%c%d", &cols, &x, &rows) != 3 || x != 'x' ||
+                cols < 1 || rows < 1 || cols > 1000 || rows > 1000)
                 return CastError{n, "a resize is not \"COLSxROWS\""};
             if (h.resize) h.resize(t_us, cols, rows);
         }

@@ -147,14 +147,17 @@ PlayResult play_headless(const std::string& film_path, const PlayOptions& o, Fra
     }
 
     TempDir dir;
-    {
+    bool copied = !dir.path.empty();
+    if (copied) {
         std::ofstream out(dir.path / "FILM.VSF", std::ios::binary);
         out.write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
-        if (dir.path.empty() || !out) {
-            r.code = 2;
-            r.error = "cannot write a copy of the film in " + fs::temp_directory_path().string();
-            return r;
-        }
+        out.close();
+        copied = bool(out);
+    }
+    if (!copied) {
+        r.code = 2;
+        r.error = "cannot write a copy of the film in " + fs::temp_directory_path().string();
+        return r;
     }
     FrameHost host(sink);
     host.set_timeout_ms(units * 64 + 60000);
