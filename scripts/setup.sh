@@ -9,7 +9,7 @@ set -euo pipefail
 
 build=(
     build-essential cmake pkg-config
-    libsdl2-dev libpng-dev libncurses-dev
+    libsdl2-dev libpng-dev libncurses-dev libvterm-dev libgif-dev
     unifont scdoc
 )
 demo=(
@@ -19,7 +19,7 @@ test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
     tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base
     python3 python3-pil
-    libvterm-dev libgif-dev python3-pyte asciinema vim-tiny procps
+    python3-pyte asciinema vim-tiny procps
 )
 package=(
     dpkg-dev file
