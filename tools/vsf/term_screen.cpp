@@ -75,6 +75,10 @@ TermScreen::TermScreen(std::function<void(std::string_view)> reply)
     vterm_screen_set_callbacks(s_->screen, &kCallbacks, s_.get());
     vterm_screen_enable_altscreen(s_->screen, 1);
     vterm_screen_reset(s_->screen, 1);
+    // libvterm 0.1.4 loops for ever on a repeat (REP, CSI b) before any
+    // character has been written: a blank, where the screen has blanks
+    // anyway, gives it one to repeat.
+    vterm_input_write(s_->vt, " \x1b[H", 4);
 }
 
 TermScreen::~TermScreen() {

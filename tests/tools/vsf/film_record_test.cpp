@@ -202,3 +202,18 @@ TEST(TermScreen, ParametersPastTheSixteenthAreDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// A repeat before anything was written has nothing to repeat (libvterm
+// 0.1.4 would loop for ever on it); the screen stays empty.
+TEST(TermScreen, ARepeatBeforeAnyCharacterRepeatsNothingVisible) {
+    vsf::TermScreen t;
+    t.write("\x1b[5b");
+    EXPECT_EQ(t.screen().cells, PcScreen{}.cells);
+    t.write("\x1b[Ha\x1b[3b");
+    EXPECT_EQ(t.screen().at(3, 0).ch, 'a');
+    EXPECT_EQ(t.screen().at(4, 0).ch, ' ');
+}
+
+} // namespace
