@@ -8,7 +8,7 @@
 namespace pc {
 
 namespace {
-constexpr uint64_t kPitHz = 1193182;
+constexpr uint64_t kPitHz = Pit::kInputHz;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr FarPtr bda_at(uint16_t off) {
     return {map::kBiosDataSeg, off};
@@ -30,8 +30,9 @@ uint32_t local_time_ticks() {
 
 Machine::Machine(Host& host, MachineConfig cfg)
     : host_(host), cfg_(std::move(cfg)), vectors(mem),
-      dos_memory(mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb)), keyboard(*this), video(*this),
-      vga(*this), dos(*this), files(*this) {
+      dos_memory(mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb)), pic(ports), pit(ports),
+      speaker(host, ports, pit), keyboard(*this), video(*this), vga(*this), crt_status(ports, vga),
+      dos(*this), files(*this) {
     power_on();
 }
 
@@ -57,25 +58,25 @@ void Machine::reset(MachineConfig cfg) {
     resident_.clear();
     programs_.resize(1);
     programs_.front().clear();
-    if (speaker_hz_ != 0) host_.speaker(0);
+    speaker.silence();
 
     cfg_ = std::move(cfg);
     mem.clear();
     renew(vectors, mem);
     renew(dos_memory, mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb));
+    ports.clear();
+    renew(pic, ports);
+    renew(pit, ports);
+    renew(speaker, host_, ports, pit);
     renew(keyboard, *this);
     renew(video, *this);
     renew(vga, *this);
+    renew(crt_status, ports, vga);
     renew(dos, *this);
     renew(files, *this);
 
     if_ = true;
-    tick_in_service_ = false;
     ticks_ = 0;
-    port61_ = 0;
-    pit2_divisor_ = 0;
-    pit2_phase_ = 0;
-    speaker_hz_ = 0;
     power_on();
 }
 
@@ -124,20 +125,20 @@ void Machine::tick() {
         mem.write8(bda_at(bda::kMidnight), 1);
     }
     mem.write32(bda_at(bda::kTimerTicks), t);
-    tick_in_service_ = true;
+    pic.begin_tick();
     try {
         vectors.raise(0x1C);
     } catch (...) {
-        tick_in_service_ = false;
+        pic.end_tick();
         throw;
     }
-    tick_in_service_ = false;
+    pic.end_tick();
 }
 
 void Machine::safe_point() {
     host_.poll(keyboard);
     uint64_t now = host_.now_us();
-    while (if_ && !tick_in_service_ && next_tick_us() <= now) tick();
+    while (if_ && !pic.tick_in_service() && next_tick_us() <= now) tick();
 }
 
 void Machine::idle() {
@@ -162,60 +163,17 @@ void Machine::sti() {
 
 uint8_t Machine::in8(uint16_t port) {
     safe_point();
-    switch (port) {
-    case 0x3DA:
-    case 0x3BA:
-        // Reading the status also sends the attribute controller's port 3C0h
-        // back to its index.
-        vga.reset_attribute_flipflop();
-        return video.crt_status();
-    case 0x61:
-        return port61_;
-    }
-    if (port >= 0x3C0 && port <= 0x3CF) return vga.in8(port);
-    return 0xFF;
+    return ports.in8(port);
 }
 
 void Machine::out8(uint16_t port, uint8_t v) {
-    switch (port) {
-    case 0x20:
-        if (v == 0x20) tick_in_service_ = false;
-        break;
-    case 0x43:
-        if ((v & 0xC0) == 0x80) pit2_phase_ = 0;
-        break;
-    case 0x42:
-        if (pit2_phase_ == 0) {
-            pit2_divisor_ = uint16_t((pit2_divisor_ & 0xFF00) | v);
-        } else {
-            pit2_divisor_ = uint16_t((pit2_divisor_ & 0x00FF) | (v << 8));
-        }
-        pit2_phase_ ^= 1;
-        // The counter takes a new divisor once both bytes are in.
-        if (pit2_phase_ == 0) update_speaker();
-        break;
-    case 0x61:
-        port61_ = v;
-        update_speaker();
-        break;
-    default:
-        if (port >= 0x3C0 && port <= 0x3CF) vga.out8(port, v);
-    }
+    ports.out8(port, v);
     safe_point();
 }
 
 void Machine::out16(uint16_t port, uint16_t v) {
     out8(port, uint8_t(v));
     out8(uint16_t(port + 1), uint8_t(v >> 8));
-}
-
-void Machine::update_speaker() {
-    bool on = (port61_ & 3) == 3;
-    uint32_t hz = on ? uint32_t(kPitHz / (pit2_divisor_ ? pit2_divisor_ : 65536)) : 0;
-    if (hz != speaker_hz_) {
-        speaker_hz_ = hz;
-        host_.speaker(hz);
-    }
 }
 
 uint16_t Machine::execute(const std::function<void(Machine&)>& program) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "pc/crt_status.h"
 #include "pc/dos.h"
 #include "pc/dos_files.h"
 #include "pc/dos_memory.h"
@@ -6,6 +7,10 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/programs.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/ports.h"
+#include "pc/speaker.h"
 #include "pc/typed_store.h"
 #include "pc/vectors.h"
 #include "pc/vga.h"
@@ -60,9 +65,15 @@ class Machine {
     Memory mem;
     Vectors vectors;
     DosMemory dos_memory;
+    // The I/O bus; each device below takes its own ports on it as it is made.
+    Ports ports;
+    Pic pic;
+    Pit pit;
+    Speaker speaker;
     Keyboard keyboard;
     Video video;
     Vga vga;
+    CrtStatus crt_status;
     Dos dos;
     DosFiles files;
     // What EXEC can load: the programs on the PC's disk, which the apps put
@@ -72,7 +83,7 @@ class Machine {
     // INT 11h
     uint16_t equipment() const;
 
-    // Port I/O.
+    // Port I/O, each a safe point.
     uint8_t in8(uint16_t port);
     void out8(uint16_t port, uint8_t v);
     void out16(uint16_t port, uint16_t v);
@@ -121,17 +132,11 @@ class Machine {
 
     uint64_t power_on_us_ = 0; // host time at power-on
     bool if_ = true;
-    bool tick_in_service_ = false;
     uint64_t ticks_ = 0;
-    uint8_t port61_ = 0;
-    uint16_t pit2_divisor_ = 0;
-    uint8_t pit2_phase_ = 0;
-    uint32_t speaker_hz_ = 0;
     void tick();
     void power_on();
     void install_bios();
     FarPtr bios_iret_;
-    void update_speaker();
 };
 
 } // namespace pc

@@ -77,7 +77,9 @@ uint32_t shown(const std::array<uint8_t, 3>& c) {
 
 } // namespace
 
-Vga::Vga(Machine& m) : Vga(m.mem) {}
+Vga::Vga(Machine& m) : Vga(m.mem) {
+    m.ports.map(0x3C0, 0x3CF, *this);
+}
 
 Vga::Vga(Memory& mem) : mem_(mem) {
     for (auto& p : planes_) p.assign(kPlaneSize, 0);

@@ -1,4 +1,6 @@
 #pragma once
+#include "pc/ports.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,11 +25,13 @@ struct Frame {
 // a program addresses it. The 16-colour modes keep their four planes here;
 // a program writes them through write_planar after choosing planes with the
 // map mask (port 3C4h index 2).
-class Vga {
+class Vga : public PortDevice {
   public:
     static constexpr uint32_t kPlaneSize = 0x10000;
 
+    // On the machine's bus, ports 3C0h to 3CFh.
     explicit Vga(Machine& m);
+    // On no bus: a program's port I/O goes to out8 and in8 directly.
     explicit Vga(Memory& mem);
 
     // Whether set_mode knows this graphics mode.
@@ -53,8 +57,8 @@ class Vga {
     std::span<const uint8_t> plane(int p) const { return planes_[p & 3]; }
 
     // Ports 3C0h to 3CFh.
-    void out8(uint16_t port, uint8_t v);
-    uint8_t in8(uint16_t port);
+    void out8(uint16_t port, uint8_t v) override;
+    uint8_t in8(uint16_t port) override;
     // A read of the input status port (3DAh) sends the next write to 3C0h
     // to the attribute index.
     void reset_attribute_flipflop() { attr_flipflop_ = false; }

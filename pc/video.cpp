@@ -248,11 +248,6 @@ void Video::write_string(uint8_t page, uint8_t attr, std::span<const uint8_t> te
     for (uint8_t ch : text) tty_char(page, ch, attr);
 }
 
-uint8_t Video::crt_status() {
-    ++crt_toggle_;
-    return uint8_t((crt_toggle_ & 1) | ((crt_toggle_ & 2) << 2));
-}
-
 void Video::remember_tty_image() {
     auto cells = text_cells();
     tty_image_.assign(cells.begin(), cells.end());

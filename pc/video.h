@@ -59,11 +59,6 @@ class Video {
     // written in `attr`.
     void write_string(uint8_t page, uint8_t attr, std::span<const uint8_t> text);
 
-    // The CRT status port 3DAh: bit 0 (display enable off / retrace) and
-    // bit 3 (vertical retrace) change from one read to the next, so that a
-    // wait for either ends.
-    uint8_t crt_status();
-
     bool is_text_mode() const;
     bool is_mono() const;
     uint8_t mode() const;
@@ -82,7 +77,6 @@ class Video {
   private:
     Machine& m_;
     bool taken_ = false;
-    uint8_t crt_toggle_ = 0;
     std::vector<uint8_t> tty_image_; // the page as the teletype last left it
     void put_cell(uint8_t page, uint8_t col, uint8_t row, uint8_t ch, int attr);
     void scroll(uint8_t page, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
