@@ -2,6 +2,7 @@
 
 #include "pc/machine.h"
 #include "slideshow/console.h"
+#include "slideshow/pcx_header.h"
 #include "slideshow/pcx_screen.h"
 
 #include <array>
@@ -12,7 +13,6 @@ namespace slideshow {
 
 namespace {
 
-constexpr int kHeaderSize = 128, kPalette256Size = 768, kPalette16At = 16;
 constexpr uint8_t kBlank = 0x20;
 
 PcxFormat format_of(uint8_t bits, uint16_t xmax, uint16_t ymax) {
@@ -45,18 +45,16 @@ PcxLayout pcx_layout(pc::Machine& m, std::string_view CFILENAME) {
     const uint16_t NHANDLE = opened.value;
     layout.handle = NHANDLE;
 
-    std::array<uint8_t, kHeaderSize> CHEADER;
+    std::array<uint8_t, kPcxHeaderSize> CHEADER;
     CHEADER.fill(kBlank);
-    m.files.read(NHANDLE, CHEADER.data(), kHeaderSize);
-    if (CHEADER[0] != 0x0A) {
+    m.files.read(NHANDLE, CHEADER.data(), kPcxHeaderSize);
+    const PcxHeader header = pcx_header_read(CHEADER);
+    if (header.manufacturer != kPcxManufacturer) {
         m.files.close(NHANDLE);
         layout.status = PCX_NOT_PCX;
         return layout;
     }
-    const uint8_t NBITS = CHEADER[3];
-    const uint16_t NXMAX = uint16_t(CHEADER[8] | CHEADER[9] << 8);
-    const uint16_t NYMAX = uint16_t(CHEADER[10] | CHEADER[11] << 8);
-    layout.format = format_of(NBITS, NXMAX, NYMAX);
+    layout.format = format_of(header.bits_per_pixel, header.xmax, header.ymax);
     if (layout.format == PcxFormat::Other) {
         m.files.close(NHANDLE);
         layout.status = PCX_UNSUPPORTED;
@@ -65,14 +63,14 @@ PcxLayout pcx_layout(pc::Machine& m, std::string_view CFILENAME) {
 
     std::vector<uint8_t>& CPALETTE = layout.palette;
     if (layout.format == PcxFormat::Vga256) {
-        CPALETTE.assign(kPalette256Size, kBlank);
-        if (m.files.seek(NHANDLE, -kPalette256Size, 2).ok) read_into(m, NHANDLE, CPALETTE);
+        CPALETTE.assign(kPcxPalette256Size, kBlank);
+        if (m.files.seek(NHANDLE, -kPcxPalette256Size, 2).ok) read_into(m, NHANDLE, CPALETTE);
     } else {
-        CPALETTE.assign(CHEADER.begin() + kPalette16At, CHEADER.begin() + kPalette16At + 48);
+        CPALETTE.assign(header.palette16.begin(), header.palette16.end());
     }
     auto end = m.files.seek(NHANDLE, 0, 2);
-    layout.data_length = (end.ok ? int64_t(end.position) : 0) - kHeaderSize;
-    if (layout.format == PcxFormat::Vga256) layout.data_length -= kPalette256Size;
+    layout.data_length = (end.ok ? int64_t(end.position) : 0) - kPcxHeaderSize;
+    if (layout.format == PcxFormat::Vga256) layout.data_length -= kPcxPalette256Size;
     layout.status = PCX_SHOWN;
     return layout;
 }
@@ -89,7 +87,7 @@ int FASTPCX(pc::Machine& m, std::string_view CFILENAME) {
         too_large(m, CFILENAME, NDATALEN);
     }
     std::vector<uint8_t> CDATA(size_t(std::max<int64_t>(NDATALEN, 0)), kBlank);
-    m.files.seek(NHANDLE, kHeaderSize, 0);
+    m.files.seek(NHANDLE, kPcxHeaderSize, 0);
 
     switch (layout.format) {
     case PcxFormat::Vga256:

@@ -14,19 +14,6 @@ struct FastpcxTest : ShowFolder {
     uint8_t pixel(uint32_t offset) { return m->mem.read8(pc::FarPtr{0xA000, 0}.linear() + offset); }
 };
 
-// A header of the given kind; the rest of the 128 bytes zero.
-std::vector<uint8_t> header(uint8_t bits, uint16_t xmax, uint16_t ymax) {
-    std::vector<uint8_t> h(128, 0);
-    h[0] = 0x0A;
-    h[1] = 5;
-    h[2] = 1;
-    h[3] = bits;
-    h[8] = uint8_t(xmax), h[9] = uint8_t(xmax >> 8);
-    h[10] = uint8_t(ymax), h[11] = uint8_t(ymax >> 8);
-    h[65] = bits == 1 ? 4 : 1;
-    return h;
-}
-
 std::vector<uint8_t> padded(std::vector<uint8_t> v, size_t size) {
     v.resize(size, 0);
     return v;
@@ -43,13 +30,13 @@ TEST_F(FastpcxTest, Statuses) {
         {"gif.gif", gif, PCX_NOT_PCX},
         {"empty.pcx", {}, PCX_NOT_PCX},
         {"short.pcx", short_pcx, PCX_UNSUPPORTED},
-        {"big.pcx", padded(header(8, 799, 599), 2000), PCX_UNSUPPORTED},
-        {"vga8bit.pcx", padded(header(8, 639, 479), 2000), PCX_UNSUPPORTED},
-        {"cga.pcx", padded(header(1, 319, 199), 2000), PCX_UNSUPPORTED},
-        {"ega200.pcx", padded(header(1, 639, 199), 2000), PCX_UNSUPPORTED},
-        {"v256.pcx", padded(header(8, 319, 199), 2000), PCX_SHOWN},
-        {"v16.pcx", padded(header(1, 639, 479), 2000), PCX_SHOWN},
-        {"e16.pcx", padded(header(1, 639, 349), 2000), PCX_SHOWN},
+        {"big.pcx", padded(pcx_header_only(8, 799, 599), 2000), PCX_UNSUPPORTED},
+        {"vga8bit.pcx", padded(pcx_header_only(8, 639, 479), 2000), PCX_UNSUPPORTED},
+        {"cga.pcx", padded(pcx_header_only(1, 319, 199), 2000), PCX_UNSUPPORTED},
+        {"ega200.pcx", padded(pcx_header_only(1, 639, 199), 2000), PCX_UNSUPPORTED},
+        {"v256.pcx", padded(pcx_header_only(8, 319, 199), 2000), PCX_SHOWN},
+        {"v16.pcx", padded(pcx_header_only(1, 639, 479), 2000), PCX_SHOWN},
+        {"e16.pcx", padded(pcx_header_only(1, 639, 349), 2000), PCX_SHOWN},
     };
     for (const auto& c : cases) write(c.name, c.bytes);
     // Over and over: every path that opens the file closes it again.
@@ -62,7 +49,7 @@ TEST_F(FastpcxTest, Statuses) {
 }
 
 TEST_F(FastpcxTest, TwoFiftySixColourFileOfTwentyThousandBytes) {
-    std::vector<uint8_t> file = header(8, 319, 199);
+    std::vector<uint8_t> file = pcx_header_only(8, 319, 199);
     for (int i = 0; i < 19104; ++i) file.push_back(uint8_t(i % 0xC0));
     for (int i = 0; i < 768; ++i) file.push_back(uint8_t(255 - i % 256));
     ASSERT_EQ(file.size(), 20000u);
@@ -113,7 +100,7 @@ TEST_F(FastpcxTest, PicturesFromTheWriter) {
 }
 
 TEST_F(FastpcxTest, SixteenColourPalettes) {
-    std::vector<uint8_t> file = header(1, 639, 479);
+    std::vector<uint8_t> file = pcx_header_only(1, 639, 479);
     for (int i = 0; i < 48; ++i) file[size_t(16 + i)] = uint8_t(0xF0 - i * 4);
     file[4] = 10; // Xmin is not read: the picture starts at the left edge
     std::vector<uint8_t> line(320, 0x01);
@@ -143,7 +130,7 @@ TEST_F(FastpcxTest, SixteenColourPalettes) {
 }
 
 TEST_F(FastpcxTest, NoDataSetsModeAndPaletteOnly) {
-    std::vector<uint8_t> v16 = header(1, 639, 479);
+    std::vector<uint8_t> v16 = pcx_header_only(1, 639, 479);
     v16[16] = 0xFC;
     write("v16.pcx", v16);
     ASSERT_EQ(FASTPCX(*m, "v16.pcx"), PCX_SHOWN);
@@ -153,25 +140,25 @@ TEST_F(FastpcxTest, NoDataSetsModeAndPaletteOnly) {
     // Header and palette but no data: the data region is the 0x0C byte
     // less one, that is nothing; a file shorter than the palette reads
     // blanks there.
-    write("v256.pcx", padded(header(8, 319, 199), 128 + 767));
+    write("v256.pcx", padded(pcx_header_only(8, 319, 199), 128 + 767));
     ASSERT_EQ(FASTPCX(*m, "v256.pcx"), PCX_SHOWN);
     EXPECT_EQ(m->video.mode(), 0x13);
     EXPECT_EQ(pixel(0), 0);
-    write("tiny.pcx", header(8, 319, 199));
+    write("tiny.pcx", pcx_header_only(8, 319, 199));
     ASSERT_EQ(FASTPCX(*m, "tiny.pcx"), PCX_SHOWN);
     EXPECT_EQ(m->vga.dac(200), (std::array<uint8_t, 3>{0x08, 0x08, 0x08}))
         << "blank bytes, 20h >> 2";
 }
 
 TEST_F(FastpcxTest, LargestPictureIsShown) {
-    std::vector<uint8_t> file = header(1, 639, 479);
+    std::vector<uint8_t> file = pcx_header_only(1, 639, 479);
     file.resize(128 + NMAXDATA, 0x00);
     write("max.pcx", file);
     EXPECT_EQ(m->run([](pc::Machine& m) { EXPECT_EQ(FASTPCX(m, "max.pcx"), PCX_SHOWN); }), 0);
 }
 
 TEST_F(FastpcxTest, TooLargePictureEndsTheProgram) {
-    std::vector<uint8_t> v16 = header(1, 639, 479);
+    std::vector<uint8_t> v16 = pcx_header_only(1, 639, 479);
     v16.resize(128 + NMAXDATA + 1, 0x00);
     write("huge.pcx", v16);
     write("v256.pcx", solid_picture(4));

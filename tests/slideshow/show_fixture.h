@@ -1,6 +1,7 @@
 #pragma once
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
+#include "slideshow/pcx_header.h"
 #include "tools/pcx/pcx_writer.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,21 @@ inline std::vector<uint8_t> solid_picture(uint8_t n) {
     pcx::Palette256 pal{};
     for (int i = 0; i < 768; ++i) pal[size_t(i)] = uint8_t(i / 3);
     return pcx::write_256(pcx::Image(320, 200, n), pal);
+}
+
+// The 128 bytes of a run-length coded PCX header of the given kind, the
+// fields not named zero.
+inline std::vector<uint8_t> pcx_header_only(uint8_t bits, uint16_t xmax, uint16_t ymax) {
+    slideshow::PcxHeader h;
+    h.manufacturer = slideshow::kPcxManufacturer;
+    h.version = 5;
+    h.encoding = 1;
+    h.bits_per_pixel = bits;
+    h.xmax = xmax;
+    h.ymax = ymax;
+    h.planes = bits == 1 ? 4 : 1;
+    auto bytes = slideshow::pcx_header_bytes(h);
+    return {bytes.begin(), bytes.end()};
 }
 
 // Each test in its own folder, which is the PC's current directory.

@@ -162,9 +162,8 @@ TEST_F(ShowLoopTest, DelaysOfTheLines) {
 TEST_F(ShowLoopTest, FailedEntriesShowTheirMessages) {
     pictures(1);
     write("bild.gif", std::string("GIF89a\x01\x00\x01\x00", 10));
-    std::vector<uint8_t> big(2000, 0);
-    big[0] = 0x0A, big[3] = 8, big[8] = uint8_t(799), big[9] = uint8_t(799 >> 8);
-    big[10] = uint8_t(599), big[11] = uint8_t(599 >> 8);
+    std::vector<uint8_t> big = pcx_header_only(8, 799, 599);
+    big.resize(2000, 0);
     write("gross.pcx", big);
     run("FEHLT.PCX 2\r\nP1.PCX 1\r\nBILD.GIF 1\r\nGROSS.PCX 1\r\nP1.PCX 1\r\n",
         {key_at(keys::for_char('a'), 500), key_at(keys::kEsc, 4000)});

@@ -1,5 +1,7 @@
 #include "tools/pcx/pcx_writer.h"
 
+#include "slideshow/pcx_header.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -7,12 +9,8 @@ namespace pcx {
 
 namespace {
 
-constexpr size_t kHeaderSize = 128;
-
-void put16(std::vector<uint8_t>& out, size_t at, int v) {
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
+using slideshow::kPcxHeaderSize;
+using slideshow::kPcxPalette256Size;
 
 // Scan lines hold an even number of bytes.
 int bytes_per_line(int width, int bits) {
@@ -20,28 +18,32 @@ int bytes_per_line(int width, int bits) {
 }
 
 std::vector<uint8_t> header(const Image& img, int bits, int planes, const uint8_t* palette16) {
-    std::vector<uint8_t> out(kHeaderSize, 0);
-    out[0] = 0x0A;
-    out[1] = 5;
-    out[2] = 1;
-    out[3] = uint8_t(bits);
-    put16(out, 8, img.width - 1);
-    put16(out, 10, img.height - 1);
-    put16(out, 12, img.width);
-    put16(out, 14, img.height);
-    if (palette16) std::copy(palette16, palette16 + 48, out.begin() + 16);
-    out[65] = uint8_t(planes);
-    put16(out, 66, bytes_per_line(img.width, bits));
-    put16(out, 68, 1);
-    return out;
+    slideshow::PcxHeader h;
+    h.manufacturer = slideshow::kPcxManufacturer;
+    h.version = 5;
+    h.encoding = 1;
+    h.bits_per_pixel = uint8_t(bits);
+    h.xmax = uint16_t(img.width - 1);
+    h.ymax = uint16_t(img.height - 1);
+    // The resolution fields carry the picture's size; readers pass them over.
+    h.hdpi = uint16_t(img.width);
+    h.vdpi = uint16_t(img.height);
+    if (palette16) std::copy(palette16, palette16 + h.palette16.size(), h.palette16.begin());
+    h.planes = uint8_t(planes);
+    h.bytes_per_line = uint16_t(bytes_per_line(img.width, bits));
+    h.palette_info = 1;
+    auto bytes = slideshow::pcx_header_bytes(h);
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace
 
 size_t data_region(const std::vector<uint8_t>& pcx) {
-    if (pcx.size() < kHeaderSize) return 0;
-    size_t tail = pcx[3] == 8 ? 768 : 0;
-    return pcx.size() - kHeaderSize - std::min(tail, pcx.size() - kHeaderSize);
+    constexpr size_t kHeader = kPcxHeaderSize;
+    if (pcx.size() < kHeader) return 0;
+    auto h = slideshow::pcx_header_read(std::span<const uint8_t, kHeader>(pcx.data(), kHeader));
+    size_t tail = h.bits_per_pixel == 8 ? size_t(kPcxPalette256Size) : 0;
+    return pcx.size() - kHeader - std::min(tail, pcx.size() - kHeader);
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -70,7 +72,7 @@ std::vector<uint8_t> write_256(const Image& img, const Palette256& palette) {
         std::copy_n(img.pixels.begin() + std::ptrdiff_t(y) * img.width, img.width, line.begin());
         encode_row(line.data(), line.size(), out);
     }
-    out.push_back(0x0C);
+    out.push_back(slideshow::kPcxPaletteMarker);
     out.insert(out.end(), palette.begin(), palette.end());
     return out;
 }
