@@ -15,7 +15,6 @@ struct Regs {
     uint8_t al() const { return uint8_t(ax); }
     uint8_t ah() const { return uint8_t(ax >> 8); }
     void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
-    void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
 };
 
 struct IntCall {

@@ -36,10 +36,6 @@ int hex_digit(uint8_t c) {
 
 ConState::ConState(pc::Machine& m) : colour((m.equipment() & 0x30) != 0x30) {}
 
-bool con_colour(pc::Machine& m) {
-    return player_state(m).con.colour;
-}
-
 uint8_t con_attr(pc::Machine& m, uint8_t a) {
     if (player_state(m).con.colour) return a;
     if (a & 0x07) a |= 0x07;

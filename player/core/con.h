@@ -35,8 +35,6 @@ struct ConState {
     void (*idle_hook)(pc::Machine&) = nullptr;
 };
 
-bool con_colour(pc::Machine& m);
-
 // The attribute to use on this display: unchanged on colour; on monochrome
 // any foreground colour becomes white and any background colour white.
 uint8_t con_attr(pc::Machine& m, uint8_t a);

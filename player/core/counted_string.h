@@ -90,11 +90,6 @@ class CountedString {
     std::array<uint8_t, kMax> bytes_{};
 };
 
-// Copies a zero-terminated text into dst, cut at dst's capacity.
-inline void copy_z(CountedString& dst, const char* text) {
-    dst.assign(text ? std::string_view(text) : std::string_view());
-}
-
 // a-z become A-Z, and the umlauts ä ö ü (84h 94h 81h) become Ä Ö Ü (8Eh 99h
 // 9Ah); every other byte stays.
 constexpr uint8_t upcase(uint8_t c) {
