@@ -1,7 +1,6 @@
 #include "apps/common/window_app.h"
 
 #include "apps/common/terminal_app.h"
-#include "host/cp437.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 
@@ -12,25 +11,6 @@
 namespace apps {
 
 namespace {
-
-// A host path as the PC's programs hold it: code page 437. What has no
-// character there, or is no UTF-8, passes byte for byte.
-std::string path_to_cp437(std::string_view utf8) {
-    std::string out;
-    while (!utf8.empty()) {
-        host::Utf8Char c = host::utf8_decode(utf8);
-        auto b =
-            c.status == host::Utf8Char::Status::Ok ? host::unicode_to_cp437(c.cp) : std::nullopt;
-        size_t used = c.status == host::Utf8Char::Status::Ok ? c.length : 1;
-        if (b) {
-            out += char(*b);
-        } else {
-            out.append(utf8.substr(0, used));
-        }
-        utf8.remove_prefix(used);
-    }
-    return out;
-}
 
 int run(pc::Host& h, const pc::MachineConfig& cfg, void (*entry)(pc::Machine&),
         void (*prepare)(pc::Machine&)) {
@@ -43,8 +23,10 @@ int run(pc::Host& h, const pc::MachineConfig& cfg, void (*entry)(pc::Machine&),
 
 int run_in_window(std::string_view program, int argc, char** argv, void (*entry)(pc::Machine&),
                   void (*prepare)(pc::Machine&)) {
+    CommandWords words = command_words(argc, argv);
+    if (!words.ok()) return refuse_words(program, words);
     pc::MachineConfig cfg;
-    for (int i = 1; i < argc; ++i) cfg.args.push_back(path_to_cp437(argv[i]));
+    cfg.args = std::move(words.words);
 
     const host::WindowOptions opts{.title = std::string(program)};
     std::string error;

@@ -1,11 +1,12 @@
 #include "apps/pcrun/options.h"
 
+#include "apps/common/command_words.h"
 #include "apps/common/programs.h"
-#include "host/cp437.h"
 #include "host/headless/snapshot.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 
 namespace pcrun {
 
@@ -184,15 +185,11 @@ OptionsResult parse_options(const std::vector<std::string>& args) {
     const apps::Program* p = apps::find_program(args[i]);
     if (!p) return fail("unknown program \"" + args[i] + "\" (" + program_names() + ")");
     o.program = p->name;
-    for (size_t a = i + 1; a < args.size(); ++a) {
-        // The program gets its words in code page 437, as DOS would have them.
-        std::string bad;
-        auto word = host::utf8_to_cp437(args[a], &bad);
-        if (!word)
-            return fail("argument " + std::to_string(a - i) + ": \"" + bad +
-                        "\" is not in code page 437");
-        o.config.args.push_back(std::move(*word));
-    }
+    apps::CommandWords words = apps::command_words(std::span(args).subspan(i + 1));
+    if (!words.ok())
+        return fail("argument " + std::to_string(words.bad_word) + ": \"" + words.bad +
+                    "\" is not in code page 437");
+    o.config.args = std::move(words.words);
     r.ok = true;
     return r;
 }
