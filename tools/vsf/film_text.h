@@ -10,18 +10,21 @@
 
 namespace vsf {
 
-// A film as text, one record a line:
+// A film as text, one record a line. The first word is the way the record
+// plays: fwd (forward only), bwd (backward only, type bit 80h set) or both
+// (the plain delay 01h alone):
 //
-//   fwd text COL ROW ATTR "TEXT"   REC_TEXT (bwd text for 80h)
-//   both delay D                   the plain delay 01h, played both ways
-//   bwd delay D                    81h, backward only; D = 0 is a pause point
+//   fwd text COL ROW ATTR "TEXT"   REC_TEXT
+//   both delay D                   the plain delay 01h
+//   bwd delay D                    81h; D = 0 is a pause point
 //   fwd pos COL ROW                REC_CURSOR_POS
 //   fwd shape SS                   REC_CURSOR_SHAPE, FF hides the cursor
 //   raw TT HH ...                  any payload as it is, type byte first
 //
-// COL, ROW, D and counts are decimal, ATTR, SS and bytes two hex digits.
-// delay, pos and shape may end in "extra HH ..." for payload bytes past their
-// fields. TEXT is UTF-8 shown as the PC shows code page 437, with
+// text, pos and shape may also be bwd. COL, ROW, D and counts are decimal,
+// ATTR, SS and bytes two hex digits. delay, pos and shape may end in
+// "extra HH ..." for payload bytes past their fields. TEXT is UTF-8 shown as
+// the PC shows code page 437, with
 //   {rep N 'c'} or {rep N 0xHH}   the repeat escape: N times the character
 //   {attr HH}                     the attribute escape
 //   {0xHH}                        one byte of no visible glyph
@@ -29,8 +32,8 @@ namespace vsf {
 // Blank lines and lines starting with "#" are ignored; a line may end in
 // "# comment".
 
-// One record's line, without line end. `record` is the record's payload
-// (type byte first).
+// One record's line, without line end, from the record's payload (type
+// byte first).
 std::string record_line(std::span<const uint8_t> payload);
 
 struct DumpResult {

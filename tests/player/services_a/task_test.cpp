@@ -34,7 +34,7 @@ struct Kernel : Rig {
     }
     uint16_t create(pc::FarPtr entry) {
         pc::FarPtr stack{0x5000, 0x0400};
-        m.vectors.get(0); // a safe point between calls, as any call has
+        m.safe_point(); // as the program's calls before it would have made
         pc::IntCall c;
         c.r.ds = 0x2345;
         c.stack = {entry.seg, entry.off, out.seg, out.off, stack.seg, stack.off, TASK_FN_CREATE};
