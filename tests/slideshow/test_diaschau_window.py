@@ -8,13 +8,13 @@ Usage: test_diaschau_window.py BIN_DIR DEMO_DIR
 import os
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 from PIL import Image
 
-DEADLINE_S = 30.0
+sys.path[:0] = [str(Path(__file__).resolve().parent.parent / "e2e" / "window")]
+from x_display import DEADLINE_S, Display  # noqa: E402
 
 
 def wait_for(what, probe):
@@ -27,19 +27,6 @@ def wait_for(what, probe):
     raise AssertionError(f"no {what} after {DEADLINE_S} s")
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=[w], stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        number = f.readline().strip()
-    if not number:
-        xvfb.kill()
-        raise AssertionError("Xvfb did not start")
-    return xvfb, ":" + number
-
-
 def shown_colours(picture):
     """The picture as the VGA's 6-bit DAC shows it."""
     def six(c):
@@ -50,25 +37,28 @@ def shown_colours(picture):
 
 def main():
     bin_dir, demo = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-    xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display)
+    display = Display()
+    env = dict(os.environ, DISPLAY=display.name)
     env.pop("WAYLAND_DISPLAY", None)
-    x = lambda *args: subprocess.run(args, env=env, capture_output=True, text=True)
+
+    def visible_windows():
+        return display.run("xdotool", "search", "--onlyvisible", "--name", "diaschau",
+                           check=False).stdout.split()
+
     show = None
     try:
         # A session of its own: no controlling terminal, as from a desktop.
         show = subprocess.Popen([str(bin_dir / "diaschau"), "SHOW.TXT"], cwd=demo, env=env,
                                 start_new_session=True, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        window = wait_for("diaschau window", lambda: x("xdotool", "search", "--onlyvisible",
-                                                       "--name", "diaschau").stdout.split())[0]
+        window = wait_for("diaschau window", visible_windows)[0]
         want = shown_colours(Image.open(demo / "titel.pcx"))
 
         def screen_matches():
-            with tempfile.NamedTemporaryFile(suffix=".png") as shot:
-                if x("import", "-window", "root", shot.name).returncode != 0:
-                    return None
-                screen = Image.open(shot.name).convert("RGB")
+            try:
+                screen = display.screenshot()
+            except subprocess.CalledProcessError:
+                return None
             # The picture is the part of the screen that is not black.
             box = screen.point(lambda c: 255 if c else 0).convert("L").getbbox()
             if not box:
@@ -87,22 +77,20 @@ def main():
             raise AssertionError(f"picture {w}x{h} is not 4:3")
         print(f"window shows the title picture at {w}x{h}")
 
-        x("xdotool", "windowfocus", "--sync", window)
-        x("xdotool", "key", "F10")
+        display.press(window, "F10")
         # Without a terminal the last screen stays in the window until a key.
         try:
             show.wait(timeout=1)
             raise AssertionError("the window closed without a key after the show")
         except subprocess.TimeoutExpired:
             pass
-        if not x("xdotool", "search", "--onlyvisible", "--name", "diaschau").stdout.split():
+        if not visible_windows():
             raise AssertionError("the last screen is not shown")
-        x("xdotool", "key", "space")
+        display.run("xdotool", "key", "space")
         code = show.wait(timeout=DEADLINE_S)
         if code != 0:
             raise AssertionError(f"exit code {code}: {show.stderr.read().decode()}")
-        left = x("xdotool", "search", "--onlyvisible", "--name", "diaschau").stdout.split()
-        if left:
+        if visible_windows():
             raise AssertionError("the window is still there")
         print("F10 ended the show with exit code 0, the window went at the next key")
         return 0
@@ -110,8 +98,7 @@ def main():
         if show and show.poll() is None:
             show.kill()
             show.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        display.close()
 
 
 if __name__ == "__main__":
