@@ -11,7 +11,7 @@ std::string cols(std::string s) {
     return s;
 }
 
-TEST(ShowEntries, ExamplesOfLines) {
+TEST(ShowEntries, EachLineGivesANameAndItsTime) {
     struct Case {
         std::string line, name;
         int32_t hundreds;

@@ -131,7 +131,7 @@ struct Play {
 
 } // namespace film_test
 
-#include "tests/player/services_b/player_fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace film_test {
 

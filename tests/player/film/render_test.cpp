@@ -52,7 +52,7 @@ std::vector<uint8_t> bytes(std::string_view s) {
     return {s.begin(), s.end()};
 }
 
-TEST(Render, WorkedExample) {
+TEST(Render, RepeatAndAttributeEscapesInOneText) {
     RenderRig r;
     r.render(10, 5, 0x07, {0x41, 0x42, 0x01, 0x05, 0x2A, 0x43, 0x02, 0x1E, 0x44});
     EXPECT_EQ(r.run(10, 5, 9), "AB*****CD");

@@ -1,7 +1,7 @@
 #include "player/windows/win.h"
 
 #include "player/windows/win_area.h"
-#include "player_fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class Win : public ScreenTest {
     }
 };
 
-TEST_F(Win, WorkedExample) {
+TEST_F(Win, ACentredTextWindowWithTitleLinesFooterAndAWindowInside) {
     win_rect r;
     std::string title = "Titel mit \x01"
                         "0Eeiner Farbe";

@@ -1,6 +1,6 @@
 #include "player/services/crit.h"
 #include "player/services/task.h"
-#include "rig.h"
+#include "tests/player/rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "player/core/cell.h"
-#include "rig.h"
+#include "tests/player/rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "pc/keyboard.h"
 #include "player/core/con.h"
 #include "player/services/task.h"
-#include "rig.h"
+#include "tests/player/rig.h"
 
 #include <gtest/gtest.h>
 

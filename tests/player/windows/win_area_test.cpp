@@ -1,6 +1,6 @@
 #include "player/windows/win_area.h"
 
-#include "player_fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace {
 

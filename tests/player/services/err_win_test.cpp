@@ -1,6 +1,6 @@
 #include "player/services/file.h"
 
-#include "player_fixture.h"
+#include "tests/player/player_fixture.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "pc/keyboard.h"
 #include "player/core/play.h"
 #include "player/core/vsplay.h"
-#include "rig.h"
+#include "tests/player/rig.h"
 
 #include <gtest/gtest.h>
 
