@@ -1,6 +1,6 @@
 #pragma once
+#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace pc {
 
@@ -15,25 +15,29 @@ class PortDevice {
     ~PortDevice() = default;
 };
 
-// The I/O bus: which device answers which port. A port no device took reads
-// 0FFh and drops what is written to it.
+// The I/O bus: which device answers which port, one entry a port for the
+// 1024 ports (0 to 3FFh) the PC's devices decode. A port no device took
+// reads 0FFh and drops what is written to it.
 class Ports {
   public:
+    static constexpr uint16_t kCount = 0x400;
+
     // From now on `device` answers ports `first` to `last`; it stays taken
     // until clear().
     void map(uint16_t first, uint16_t last, PortDevice& device);
-    void clear() { ranges_.clear(); }
+    void clear() { devices_.fill(nullptr); }
 
-    uint8_t in8(uint16_t port) const;
-    void out8(uint16_t port, uint8_t v) const;
+    uint8_t in8(uint16_t port) const {
+        PortDevice* d = device_at(port);
+        return d ? d->in8(port) : 0xFF;
+    }
+    void out8(uint16_t port, uint8_t v) const {
+        if (PortDevice* d = device_at(port)) d->out8(port, v);
+    }
 
   private:
-    struct Range {
-        uint16_t first, last;
-        PortDevice* device;
-    };
-    std::vector<Range> ranges_;
-    PortDevice* device_at(uint16_t port) const;
+    std::array<PortDevice*, kCount> devices_{};
+    PortDevice* device_at(uint16_t port) const { return port < kCount ? devices_[port] : nullptr; }
 };
 
 } // namespace pc

@@ -23,7 +23,7 @@ TEST(Ports, EachPortReachesTheDeviceThatTookItAndNoOther) {
     EXPECT_EQ(bus.in8(0x40), 0x40);
     EXPECT_EQ(bus.in8(0x43), 0x43);
     EXPECT_EQ(bus.in8(0x61), 0x61);
-    for (uint16_t free_port : {0x3F, 0x44, 0x60, 0x62, 0x3DA}) {
+    for (uint16_t free_port : {0x3F, 0x44, 0x60, 0x62, 0x3DA, 0x400, 0xFFFF}) {
         EXPECT_EQ(bus.in8(free_port), 0xFF) << free_port;
         bus.out8(free_port, 1);
     }
@@ -42,6 +42,7 @@ TEST(Ports, TwoDevicesCannotShareAPort) {
     bus.map(0x40, 0x43, a);
     EXPECT_THROW(bus.map(0x43, 0x44, b), std::logic_error);
     EXPECT_THROW(bus.map(0x30, 0x40, b), std::logic_error);
+    EXPECT_THROW(bus.map(0x3FF, 0x400, b), std::logic_error) << "past the bus's ports";
     bus.map(0x44, 0x44, b);
     EXPECT_EQ(bus.in8(0x44), 0x44);
 }
