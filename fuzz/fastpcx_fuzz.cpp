@@ -3,6 +3,7 @@
 // program with exit code 1.
 #include "fuzz/fuzz_support.h"
 #include "slideshow/fastpcx.h"
+#include "slideshow/pcx_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put_file("pic.pcx", {data, size});
@@ -10,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int status = -1;
     const int code =
         rig.m.run([&](pc::Machine& m) { status = slideshow::FASTPCX(m, "D:\\PIC.PCX"); });
-    const bool pcx = size > 0 && data[0] == 0x0A;
-    fuzz::expect(code == 0 || (code == 1 && status == -1 && size > 128 + slideshow::NMAXDATA),
+    const bool pcx = size > 0 && data[0] == slideshow::kPcxManufacturer;
+    fuzz::expect(code == 0 || (code == 1 && status == -1 &&
+                               size > size_t(slideshow::kPcxHeaderSize + slideshow::NMAXDATA)),
                  "only a data region over the limit ends the program");
     if (code != 0) return 0;
     fuzz::expect((status == slideshow::PCX_NOT_PCX) == !pcx,
