@@ -9,7 +9,7 @@ set -euo pipefail
 
 build=(
     build-essential cmake pkg-config
-    libsdl2-dev libpng-dev libncurses-dev libvterm-dev libgif-dev
+    libsdl2-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev
     unifont scdoc
 )
 demo=(
@@ -17,7 +17,7 @@ demo=(
 )
 test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
-    tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base
+    tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base chafa
     python3 python3-pil
     python3-pyte asciinema vim-tiny procps
 )

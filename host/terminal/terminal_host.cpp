@@ -263,10 +263,18 @@ void TerminalHost::present(pc::Machine& m) {
     if (tty_->take_repaint()) repaint_due_ = true;
     // Stopped, the terminal got its old size back: ask again.
     if (tty_->take_resumed()) grow_asked_ = false;
-    if (!screen_mode_ || repaint_due_) lay_out();
-    // A graphics mode cannot be shown here; the text screen comes back with
-    // the next text mode.
-    if (m.video.is_text_mode()) {
+    const bool graphics = !m.video.is_text_mode();
+    // Between a picture and the text screen the terminal is cleared.
+    if (graphics != picture_shown_) repaint_due_ = true;
+    if (picture_shown_ && !graphics) {
+        picture_->leave(out_);
+        picture_shown_ = false;
+    }
+    const bool laid_out = !screen_mode_ || repaint_due_;
+    if (laid_out) lay_out();
+    if (graphics) {
+        present_picture(m, laid_out);
+    } else {
         bool mono = m.video.is_mono();
         auto cells = m.video.text_cells();
         auto runs = shown_.update(cells, place_.cols, place_.rows);
@@ -276,6 +284,15 @@ void TerminalHost::present(pc::Machine& m) {
         writer_.cursor(out_, pc_cursor_, place_.cols, place_.rows);
     }
     flush();
+}
+
+void TerminalHost::present_picture(pc::Machine& m, bool laid_out) {
+    if (!picture_) {
+        flush();
+        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_);
+    }
+    picture_->present(m, now_us(), out_, place_.room, laid_out);
+    picture_shown_ = true;
 }
 
 void TerminalHost::line_output(uint8_t ch, uint8_t attr) {

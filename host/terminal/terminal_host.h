@@ -4,6 +4,7 @@
 #include "host/terminal/screen_diff.h"
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/sgr.h"
+#include "host/terminal/terminal_picture.h"
 #include "pc/host.h"
 
 #include <chrono>
@@ -25,7 +26,7 @@ struct ScreenPlace {
 // The PC on the controlling terminal. Teletype output goes to the
 // terminal's own cursor until a program takes the screen; from then on the
 // terminal shows the 80 x 25 text screen centred on black, sending only what
-// changed. A terminal too small for it is asked to grow; if it stays too
+// changed, and the graphics modes as pictures. A terminal too small for it is asked to grow; if it stays too
 // small, the PC stands still under a notice until the terminal is large
 // enough or a key says to go on with the top-left part.
 //
@@ -93,6 +94,8 @@ class TerminalHost : public pc::Host {
     TermCursor pc_cursor_;
     ScreenPlace place_;
     uint32_t speaker_hz_ = 0;
+    std::unique_ptr<TerminalPicture> picture_; // from the first graphics mode on
+    bool picture_shown_ = false;
 
     std::optional<KeyDecode> next_key();
     bool read_byte();
@@ -101,6 +104,9 @@ class TerminalHost : public pc::Host {
     void lay_out();
     void ask_to_grow();
     void hold();
+    // A graphics mode: the picture, drawn afresh when the terminal was
+    // `laid_out` anew.
+    void present_picture(pc::Machine& m, bool laid_out);
     std::string farewell() const;
 };
 

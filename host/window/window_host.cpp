@@ -1,8 +1,8 @@
 #include "host/window/window_host.h"
 
+#include "host/picture_fit.h"
 #include "host/screen_image.h"
 #include "host/window/display_fd.h"
-#include "host/window/picture_fit.h"
 #include "host/window/window_keys.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -76,7 +75,6 @@ void WindowHost::speaker(uint32_t hz) {
 
 void WindowHost::present(pc::Machine& m) {
     bool graphics = !m.video.is_text_mode();
-    graphics_requested_ |= graphics;
     if (!window_ && !open_failed_ && (graphics || !text_)) open_failed_ = !open_window();
     if (!window_) {
         if (text_) text_->present(m);
@@ -131,18 +129,10 @@ void WindowHost::program_ended(pc::Machine& m, int code) {
     close_window();
     if (shown && text_ && m.video.is_text_mode()) text_->present(m);
     if (text_) text_->program_ended(m, code);
-    if (graphics_requested_ && open_failed_) {
-        std::string prefix = opts_.title.empty() ? "" : opts_.title + ": ";
-        std::fprintf(stderr, "%sBilder brauchen ein Fenster (%s)\n", prefix.c_str(),
-                     failure_.c_str());
-    }
 }
 
 bool WindowHost::open_window() {
-    if (!display_configured()) {
-        failure_ = "keine Anzeige gefunden";
-        return false;
-    }
+    if (!display_configured()) return false;
     // The terminal host owns SIGINT and SIGTERM; SDL would turn them into a
     // quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -165,11 +155,7 @@ bool WindowHost::open_window() {
     // session bus, where no screensaver listens.
     const StartupDefault no_compose("XCOMPOSEFILE", "/dev/null");
     const StartupDefault no_new_bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char* name = env_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
-        failure_ = std::string("Anzeige ") + std::getenv(name) + " nicht erreichbar";
-        return false;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     sdl_started_ = true;
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -178,7 +164,6 @@ bool WindowHost::open_window() {
                                size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) {
-        failure_ = std::string("kein Fenster: ") + SDL_GetError();
         close_window();
         return false;
     }

@@ -24,13 +24,13 @@
 // From then on it shows every mode, text modes drawn with the CP437 font.
 // Keys: BIOS key words; F11 or Alt+Enter toggle full screen; closing the
 // window types Esc, and again at each wait until the program ends. Without a
-// display everything stays on the terminal, and when a graphics mode was set
-// program_ended() writes one line saying so on standard error.
+// display everything stays on the terminal host, which shows the graphics
+// modes as pictures of its own.
 //
 // When the program ends in a text mode with the window open, its last
 // screen goes to the terminal, which keeps it; without a terminal the window
 // stays open on the last screen until a key is pressed or it is closed.
-#include "host/window/screen_watch.h"
+#include "host/screen_watch.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -77,9 +77,7 @@ class WindowHost : public pc::Host {
     WindowOptions opts_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
-    bool graphics_requested_ = false;
     bool open_failed_ = false;
-    std::string failure_;
     bool sdl_started_ = false;
 
     SDL_Window* window_ = nullptr;

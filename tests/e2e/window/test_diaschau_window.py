@@ -21,7 +21,6 @@ import harness  # noqa: E402
 from x_display import DEADLINE_S, Display  # noqa: E402
 
 TITLE = "diaschau"
-NO_WINDOW = "diaschau: Bilder brauchen ein Fenster (keine Anzeige gefunden)"
 
 
 def sample_points(size, step=3):
@@ -168,7 +167,7 @@ class WindowTest(harness.PcrunTestCase):
         p = self.start(with_display=False)
         p.wait_reading("diaschau")
         p.keys("F10")
-        self.assertEqual(self.assert_ended(p), [NO_WINDOW])
+        self.assertEqual(self.assert_ended(p), [])
 
 
 if __name__ == "__main__":

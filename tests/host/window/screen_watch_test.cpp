@@ -1,4 +1,4 @@
-#include "host/window/screen_watch.h"
+#include "host/screen_watch.h"
 
 #include "fake_text_host.h"
 #include "pc/machine.h"

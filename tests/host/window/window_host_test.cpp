@@ -23,7 +23,7 @@ class NoDisplay : public ::testing::Test {
     pc::Machine m{host, config()};
 };
 
-TEST_F(NoDisplay, GraphicsStayInTheTerminalAndSayWhyAtTheEnd) {
+TEST_F(NoDisplay, GraphicsGoToTheTerminalHost) {
     text.keys_on_wait = {pc::keys::kEsc, pc::keys::kF10};
     testing::internal::CaptureStderr();
     int code = m.run([&](pc::Machine& m) {
@@ -38,8 +38,7 @@ TEST_F(NoDisplay, GraphicsStayInTheTerminalAndSayWhyAtTheEnd) {
         m.dos.terminate(3);
     });
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "diaschau: Bilder brauchen ein Fenster (keine Anzeige gefunden)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(text.lines, "A");
     EXPECT_GE(text.presents, 3);
     EXPECT_EQ(text.ended, 3);
@@ -56,7 +55,7 @@ TEST_F(NoDisplay, TextModeProgramsSayNothing) {
     EXPECT_EQ(text.ended, 0);
 }
 
-TEST(UnreachableDisplay, SaysSoAtTheEnd) {
+TEST(UnreachableDisplay, GraphicsGoToTheTerminalHost) {
     ScopedEnv display{"DISPLAY", ":97531"};
     ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
     ScopedEnv driver{"SDL_VIDEODRIVER", nullptr};
@@ -67,11 +66,12 @@ TEST(UnreachableDisplay, SaysSoAtTheEnd) {
     testing::internal::CaptureStderr();
     m.run([&](pc::Machine& m) {
         m.video.set_mode(0x12);
+        int before = text.presents;
         m.keyboard.read();
         EXPECT_FALSE(host.window_open());
+        EXPECT_GT(text.presents, before);
     });
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "diaschau: Bilder brauchen ein Fenster (Anzeige :97531 nicht erreichbar)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace

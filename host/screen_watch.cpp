@@ -1,4 +1,4 @@
-#include "host/window/screen_watch.h"
+#include "host/screen_watch.h"
 
 #include "host/screen_image.h"
 #include "pc/machine.h"

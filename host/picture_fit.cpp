@@ -1,4 +1,4 @@
-#include "host/window/picture_fit.h"
+#include "host/picture_fit.h"
 
 #include <algorithm>
 

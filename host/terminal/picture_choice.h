@@ -1,0 +1,43 @@
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// How a picture reaches the terminal: one of the pixel protocols, or
+// Unicode block symbols in coloured cells.
+enum class PictureProtocol { Symbols, Kitty, Sixel, Iterm2 };
+// The colours symbols are drawn in.
+enum class PictureColours { Direct, Indexed256, Indexed16 };
+
+struct PictureChoice {
+    PictureProtocol protocol = PictureProtocol::Symbols;
+    PictureColours colours = PictureColours::Indexed16;
+    bool operator==(const PictureChoice&) const = default;
+};
+
+// What the terminal said to the queries (see picture_queries.h).
+struct PictureAnswers {
+    bool answered = false; // the primary device attributes came back
+    bool sixel = false;    // ... and name sixel graphics
+    bool kitty = false;    // the kitty graphics query was answered OK
+};
+
+// The environment as NAME=value words.
+std::vector<std::string> picture_environment();
+
+// Inside tmux or screen: they pass no pixel protocol through, and answer
+// queries themselves.
+bool picture_in_multiplexer(std::span<const std::string> env);
+
+// Whether the terminal's own answers are needed: the terminal database
+// knows no pixel protocol for it, and no multiplexer stands in between.
+bool picture_ask_terminal(std::span<const std::string> env);
+
+// Kitty graphics, sixel or iTerm2 where the terminal database or the
+// terminal's answers name one (in that order), symbols otherwise and always
+// inside a multiplexer. Colours from COLORTERM and TERM.
+PictureChoice choose_picture(std::span<const std::string> env, const PictureAnswers& answers);
+
+} // namespace host

@@ -1,0 +1,38 @@
+#include "host/terminal/picture_layout.h"
+
+#include "host/picture_fit.h"
+
+#include <algorithm>
+
+namespace host {
+
+PicturePlace place_symbols(TermSize room) {
+    PicturePlace p;
+    if (room.cols <= 0 || room.rows <= 0) return p;
+    // 4:3 with cells of 1:2 is 8 columns to 3 rows.
+    p.rows = std::min(room.rows, std::max(1, room.cols * 3 / 8));
+    p.cols = std::clamp((p.rows * 8 + 1) / 3, 1, room.cols);
+    p.col = (room.cols - p.cols) / 2;
+    p.row = (room.rows - p.rows) / 2;
+    return p;
+}
+
+PicturePlace place_pixels(int src_w, int src_h, TermSize room, PixelSize area,
+                          bool spare_last_row) {
+    PicturePlace p;
+    if (room.cols <= 0 || room.rows <= 0) return p;
+    int cell_w = area.w >= room.cols ? area.w / room.cols : 8;
+    int cell_h = area.h >= room.rows ? area.h / room.rows : 16;
+    int rows = std::max(1, room.rows - (spare_last_row && room.rows > 1 ? 1 : 0));
+    FitRect r = fit_picture(src_w, src_h, room.cols * cell_w, rows * cell_h);
+    if (r.w <= 0 || r.h <= 0) return p;
+    p.width_px = r.w;
+    p.height_px = r.h;
+    p.cols = std::min(room.cols, (r.w + cell_w - 1) / cell_w);
+    p.rows = std::min(rows, (r.h + cell_h - 1) / cell_h);
+    p.col = (room.cols - p.cols) / 2;
+    p.row = (rows - p.rows) / 2;
+    return p;
+}
+
+} // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+#include "host/terminal/picture_choice.h"
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Asked of a terminal whose graphics the terminal database cannot tell: the
+// kitty graphics query, the text area and the cell in pixels (CSI 14 t,
+// CSI 16 t), and last the primary device attributes, which every terminal
+// answers, so that their answer ends the wait for all the others.
+extern const char kPictureQueries[];
+
+struct PictureReplies {
+    PictureAnswers answers;
+    int area_w = 0, area_h = 0; // text area in pixels, 0 unknown
+    int cell_w = 0, cell_h = 0; // one cell in pixels, 0 unknown
+    std::string rest;           // bytes that answered nothing: typed keys
+};
+
+// Picks the answers out of what the terminal sent; answers.answered once the
+// device attributes are in. A sequence cut off at the end stays in rest.
+PictureReplies parse_picture_replies(std::string_view bytes);
+
+// Sends the queries on `fd` and reads until the device attributes come or
+// `timeout_ms` has passed.
+PictureReplies ask_picture_terminal(int fd, int timeout_ms);
+
+struct PixelSize {
+    int w = 0, h = 0;
+};
+// The text area in pixels as the kernel knows it, {0, 0} when not.
+PixelSize terminal_pixel_size(int fd);
+
+} // namespace host

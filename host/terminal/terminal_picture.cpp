@@ -1,0 +1,64 @@
+#include "host/terminal/terminal_picture.h"
+
+#include "host/screen_image.h"
+#include "host/terminal/picture_queries.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+// Long enough for a terminal across a slow link, short enough to pass
+// unnoticed when a terminal answers nothing.
+constexpr int kQueryTimeoutMs = 250;
+
+constexpr char kKittyDeleteAll[] = "\x1b_Ga=d\x1b\\";
+
+} // namespace
+
+TerminalPicture::TerminalPicture(int fd, std::string& typed)
+    : fd_(fd), env_(picture_environment()), canvas_(env_) {
+    PictureAnswers answers;
+    if (picture_ask_terminal(env_)) {
+        PictureReplies r = ask_picture_terminal(fd_, kQueryTimeoutMs);
+        answers = r.answers;
+        typed += r.rest;
+        cell_w_ = r.cell_w;
+        cell_h_ = r.cell_h;
+        area_ = {r.area_w, r.area_h};
+    }
+    choice_ = choose_picture(env_, answers);
+}
+
+PicturePlace TerminalPicture::place(TermSize room) const {
+    if (choice_.protocol == PictureProtocol::Symbols) return place_symbols(room);
+    PixelSize area = terminal_pixel_size(fd_);
+    if ((area.w <= 0 || area.h <= 0) && cell_w_ > 0 && cell_h_ > 0)
+        area = {cell_w_ * room.cols, cell_h_ * room.rows};
+    if (area.w <= 0 || area.h <= 0) area = area_;
+    // A terminal scrolls when a sixel image reaches its last row.
+    bool spare = choice_.protocol == PictureProtocol::Sixel;
+    return place_pixels(frame_.width, frame_.height, room, area, spare);
+}
+
+void TerminalPicture::present(pc::Machine& m, uint64_t now_us, std::string& out, TermSize room,
+                              bool again) {
+    if (!watch_.changed(m, now_us) && !again) return;
+    if (!render_screen(m, frame_)) return;
+    if (!again && shown_ && frame_.width == drawn_.width && frame_.height == drawn_.height &&
+        frame_.rgb == drawn_.rgb)
+        return;
+    if (choice_.protocol == PictureProtocol::Kitty) out += kKittyDeleteAll;
+    out += "\x1b[?25l";
+    canvas_.draw(out, frame_, choice_, place(room));
+    drawn_ = frame_;
+    shown_ = true;
+}
+
+void TerminalPicture::leave(std::string& out) {
+    if (shown_ && choice_.protocol == PictureProtocol::Kitty) out += kKittyDeleteAll;
+    shown_ = false;
+    watch_.forget();
+}
+
+} // namespace host

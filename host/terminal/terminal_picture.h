@@ -1,0 +1,53 @@
+#pragma once
+#include "host/screen_watch.h"
+#include "host/terminal/picture_canvas.h"
+#include "host/terminal/picture_choice.h"
+#include "host/terminal/picture_layout.h"
+#include "host/terminal/raw_terminal.h"
+#include "pc/vga.h"
+
+#include <string>
+#include <vector>
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// The PC's graphics modes on the terminal, through the best of the pixel
+// protocols it has, or in block symbols.
+class TerminalPicture {
+  public:
+    // Looks the terminal up in libchafa's database and, where that cannot
+    // tell, asks the terminal on `fd` (briefly); keys typed meanwhile are
+    // appended to `typed`.
+    TerminalPicture(int fd, std::string& typed);
+
+    // Appends what draws the PC's graphics screen, when it changed since it
+    // was last drawn, or in any case when `again` (the terminal was cleared,
+    // resized or taken back).
+    void present(pc::Machine& m, uint64_t now_us, std::string& out, TermSize room, bool again);
+    // Appends what takes the picture away where clearing the screen does not
+    // (kitty keeps its images apart from the text).
+    void leave(std::string& out);
+
+    const PictureChoice& choice() const { return choice_; }
+
+  private:
+    int fd_;
+    std::vector<std::string> env_;
+    PictureChoice choice_;
+    // From the terminal's answers, 0 unknown; the area is that of the size
+    // the terminal had when asked.
+    int cell_w_ = 0, cell_h_ = 0;
+    PixelSize area_;
+    PictureCanvas canvas_;
+    ScreenWatch watch_;
+    pc::Frame frame_, drawn_;
+    bool shown_ = false;
+
+    PicturePlace place(TermSize room) const;
+};
+
+} // namespace host
