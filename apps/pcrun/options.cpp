@@ -23,7 +23,8 @@ const char kUsage[] =
     "  --snapshot MS:FILE   the screen at MS milliseconds (repeatable)\n"
     "  --end FILE           the screen when the program ends\n"
     "                       FILE ending .txt: text and cursor, .cells: character and\n"
-    "                       attribute of each cell, .png: the picture\n"
+    "                       attribute of each cell, .png: the picture, .ans: what\n"
+    "                       an 80x25 terminal is sent (pictures in block symbols)\n"
     "  --timeout MS         end the run after MS milliseconds with exit status 124\n"
     "  --beeps FILE         one line per beep: start ms, frequency Hz, length ms\n"
     "  --drive X=DIR        mount host folder DIR as drive X: (repeatable)\n"
@@ -131,7 +132,8 @@ OptionsResult parse_options(const std::vector<std::string>& args) {
                 s.path = v->substr(colon + 1);
             }
             if (!host::snapshot_format_known(s.path))
-                return fail(opt + ": \"" + s.path + "\" does not end in .txt, .cells or .png");
+                return fail(opt + ": \"" + s.path +
+                            "\" does not end in .txt, .cells, .png or .ans");
             o.snapshots.push_back(std::move(s));
         } else if (opt == "--timeout") {
             auto v = value();

@@ -2,6 +2,7 @@
 
 #include "host/cp437.h"
 #include "host/screen_image.h"
+#include "host/terminal/terminal_snapshot.h"
 
 #include <png.h>
 
@@ -69,12 +70,14 @@ std::string snapshot_cells(pc::Machine& m) {
 }
 
 bool snapshot_format_known(const std::string& path) {
-    return ends_with(path, ".txt") || ends_with(path, ".cells") || ends_with(path, ".png");
+    return ends_with(path, ".txt") || ends_with(path, ".cells") || ends_with(path, ".png") ||
+           ends_with(path, ".ans");
 }
 
 std::string write_snapshot(pc::Machine& m, const std::string& path) {
     if (ends_with(path, ".txt")) return write_file(path, snapshot_txt(m));
     if (ends_with(path, ".cells")) return write_file(path, snapshot_cells(m));
+    if (ends_with(path, ".ans")) return write_file(path, terminal_repaint(m, {80, 25}));
     if (ends_with(path, ".png")) {
         pc::Frame frame;
         if (!render_screen(m, frame))
@@ -82,7 +85,7 @@ std::string write_snapshot(pc::Machine& m, const std::string& path) {
                    " cannot be drawn";
         return write_png(frame, path);
     }
-    return "cannot write " + path + ": unknown snapshot format (use .txt, .cells or .png)";
+    return "cannot write " + path + ": unknown snapshot format (use .txt, .cells, .png or .ans)";
 }
 
 std::string write_png(const pc::Frame& frame, const std::string& path) {

@@ -17,7 +17,9 @@ std::string snapshot_txt(pc::Machine& m);
 std::string snapshot_cells(pc::Machine& m);
 
 // Writes a snapshot of the screen in the format FILE's ending names (.txt,
-// .cells, .png). Returns an error text, empty on success.
+// .cells, .png, or .ans: what the terminal host sends to an 80 x 25
+// terminal, pictures in block symbols). Returns an error text, empty on
+// success.
 std::string write_snapshot(pc::Machine& m, const std::string& path);
 // Whether write_snapshot knows the format of `path`.
 bool snapshot_format_known(const std::string& path);

@@ -30,9 +30,12 @@ TerminalPicture::TerminalPicture(int fd, std::string& typed)
     choice_ = choose_picture(env_, answers);
 }
 
+TerminalPicture::TerminalPicture(const PictureChoice& choice)
+    : fd_(-1), choice_(choice), canvas_(env_) {}
+
 PicturePlace TerminalPicture::place(TermSize room) const {
     if (choice_.protocol == PictureProtocol::Symbols) return place_symbols(room);
-    PixelSize area = terminal_pixel_size(fd_);
+    PixelSize area = fd_ >= 0 ? terminal_pixel_size(fd_) : PixelSize{};
     if ((area.w <= 0 || area.h <= 0) && cell_w_ > 0 && cell_h_ > 0)
         area = {cell_w_ * room.cols, cell_h_ * room.rows};
     if (area.w <= 0 || area.h <= 0) area = area_;

@@ -23,6 +23,8 @@ class TerminalPicture {
     // tell, asks the terminal on `fd` (briefly); keys typed meanwhile are
     // appended to `typed`.
     TerminalPicture(int fd, std::string& typed);
+    // Drawn as `choice` says, on no terminal in particular.
+    explicit TerminalPicture(const PictureChoice& choice);
 
     // Appends what draws the PC's graphics screen, when it changed since it
     // was last drawn, or in any case when `again` (the terminal was cleared,

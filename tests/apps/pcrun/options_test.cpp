@@ -99,7 +99,7 @@ TEST(PcrunOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--keys"}, "--keys needs a value"},
         {{"--keys", "a,,b", "waehle"}, "--keys: key 2"},
         {{"--snapshot", "x.txt", "waehle"}, "MS:FILE"},
-        {{"--snapshot", "10:x.bmp", "waehle"}, "does not end in .txt, .cells or .png"},
+        {{"--snapshot", "10:x.bmp", "waehle"}, "does not end in .txt, .cells, .png or .ans"},
         {{"--end", "x", "waehle"}, "does not end in"},
         {{"--timeout", "soon", "waehle"}, "--timeout wants milliseconds"},
         {{"--floppies", "5", "waehle"}, "--floppies wants 0 to 4"},

@@ -1,0 +1,278 @@
+#include "host/terminal/picture_choice.h"
+#include "host/terminal/picture_layout.h"
+#include "host/terminal/picture_queries.h"
+#include "host/terminal/terminal_picture.h"
+
+#include "pc/host.h"
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <pty.h>
+#include <regex>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using host::PictureAnswers;
+using host::PictureChoice;
+using host::PictureColours;
+using host::PictureProtocol;
+
+struct ChoiceCase {
+    std::vector<std::string> env;
+    PictureAnswers answers;
+    bool ask;
+    PictureChoice want;
+};
+
+constexpr PictureAnswers kSilent{};
+constexpr PictureAnswers kDa1Plain{.answered = true};
+constexpr PictureAnswers kDa1Sixel{.answered = true, .sixel = true};
+constexpr PictureAnswers kKittyOk{.answered = true, .kitty = true};
+
+TEST(PictureChoice, FromTheTerminalDatabaseTheAnswersAndTheMultiplexer) {
+    using P = PictureProtocol;
+    using C = PictureColours;
+    const ChoiceCase cases[] = {
+        {{"TERM=xterm-256color"}, kSilent, true, {P::Symbols, C::Indexed256}},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, kSilent, true, {P::Symbols, C::Direct}},
+        {{"TERM=xterm", "COLORTERM=24bit"}, kDa1Plain, true, {P::Symbols, C::Direct}},
+        {{"TERM=xterm"}, kDa1Sixel, true, {P::Sixel, C::Indexed16}},
+        {{"TERM=xterm-256color"}, kKittyOk, true, {P::Kitty, C::Indexed256}},
+        {{"TERM=xterm-kitty"}, kSilent, false, {P::Kitty, C::Indexed16}},
+        {{"TERM=mlterm"}, kSilent, false, {P::Sixel, C::Indexed16}},
+        {{"TERM=foot", "COLORTERM=truecolor"}, kKittyOk, false, {P::Kitty, C::Direct}},
+        {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
+         kSilent,
+         false,
+         {P::Iterm2, C::Indexed256}},
+        {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"},
+         kSilent,
+         false,
+         {P::Sixel, C::Indexed256}},
+        // tmux answers the queries itself and passes no pixels on.
+        {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+         kDa1Sixel,
+         false,
+         {P::Symbols, C::Indexed256}},
+        {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0", "COLORTERM=truecolor"},
+         kKittyOk,
+         false,
+         {P::Symbols, C::Direct}},
+        {{"TERM=screen.xterm-256color"}, kDa1Sixel, false, {P::Symbols, C::Indexed256}},
+        {{"TERM=dumb"}, kSilent, false, {P::Symbols, C::Indexed16}},
+        {{}, kSilent, false, {P::Symbols, C::Indexed16}},
+    };
+    for (const ChoiceCase& c : cases) {
+        std::string where;
+        for (const auto& w : c.env) where += w + " ";
+        EXPECT_EQ(host::picture_ask_terminal(c.env), c.ask) << where;
+        PictureChoice got = host::choose_picture(c.env, c.answers);
+        EXPECT_EQ(int(got.protocol), int(c.want.protocol)) << where;
+        EXPECT_EQ(int(got.colours), int(c.want.colours)) << where;
+    }
+}
+
+TEST(PictureReplies, AnswersPickedOutKeysKept) {
+    struct Case {
+        std::string bytes;
+        bool answered, sixel, kitty;
+        int area_w, area_h, cell_w, cell_h;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"\x1b[?62;4;6;22c", true, true, false, 0, 0, 0, 0, ""},
+        {"\x1b[?62;6;22c", true, false, false, 0, 0, 0, 0, ""},
+        // The first number is the terminal's class, not a feature.
+        {"\x1b[?4;6c", true, false, false, 0, 0, 0, 0, ""},
+        {"\x1b_Gi=31;OK\x1b\\\x1b[4;400;640t\x1b[6;16;8t\x1b[?62;22c", true, false, true, 640, 400,
+         8, 16, ""},
+        {"\x1b_Gi=31;ENOENT:no such image\x1b\\\x1b[?1;2c", true, false, false, 0, 0, 0, 0, ""},
+        // Keys typed while the answers came.
+        {"j\x1b[A\x1b[?62;4c\x1b[B", true, true, false, 0, 0, 0, 0, "j\x1b[A\x1b[B"},
+        {"\x1b[4;480;640t\x1b[?62;", false, false, false, 640, 480, 0, 0, "\x1b[?62;"},
+        {"", false, false, false, 0, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        host::PictureReplies r = host::parse_picture_replies(c.bytes);
+        EXPECT_EQ(r.answers.answered, c.answered) << c.bytes;
+        EXPECT_EQ(r.answers.sixel, c.sixel) << c.bytes;
+        EXPECT_EQ(r.answers.kitty, c.kitty) << c.bytes;
+        EXPECT_EQ(r.area_w, c.area_w) << c.bytes;
+        EXPECT_EQ(r.area_h, c.area_h) << c.bytes;
+        EXPECT_EQ(r.cell_w, c.cell_w) << c.bytes;
+        EXPECT_EQ(r.cell_h, c.cell_h) << c.bytes;
+        EXPECT_EQ(r.rest, c.rest) << c.bytes;
+    }
+}
+
+TEST(PictureLayout, SymbolsFillFourToThreeInCellsOfOneToTwo) {
+    struct Case {
+        host::TermSize room;
+        host::PicturePlace want;
+    };
+    const Case cases[] = {
+        {{80, 25}, {6, 0, 67, 25, 0, 0}},
+        {{120, 30}, {20, 0, 80, 30, 0, 0}},
+        {{40, 25}, {0, 5, 40, 15, 0, 0}},
+        {{1, 1}, {0, 0, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::place_symbols(c.room), c.want) << c.room.cols << "x" << c.room.rows;
+}
+
+TEST(PictureLayout, PixelsFitTheTextAreaAsTheWindowDoes) {
+    struct Case {
+        int src_w, src_h;
+        host::TermSize room;
+        host::PixelSize area;
+        bool spare;
+        host::PicturePlace want;
+    };
+    const Case cases[] = {
+        // 8 x 16 cells, the last row kept free: 512 x 384 in 64 x 24 cells.
+        {640, 480, {80, 25}, {640, 400}, true, {8, 0, 64, 24, 512, 384}},
+        // Unknown pixels count as 8 x 16 cells.
+        {640, 480, {80, 25}, {0, 0}, true, {8, 0, 64, 24, 512, 384}},
+        // Room for the native width: a whole multiple wins, as in the window.
+        {640, 480, {80, 25}, {800, 500}, false, {8, 0, 64, 24, 640, 480}},
+        {320, 200, {100, 40}, {1000, 800}, false, {2, 2, 96, 36, 960, 720}},
+    };
+    for (const Case& c : cases) {
+        host::PicturePlace got = host::place_pixels(c.src_w, c.src_h, c.room, c.area, c.spare);
+        EXPECT_EQ(got, c.want) << c.room.cols << "x" << c.room.rows << " " << c.area.w << "x"
+                               << c.area.h;
+    }
+}
+
+class NullHost : public pc::Host {
+  public:
+    uint64_t now = 0;
+    uint64_t now_us() override { return now; }
+    void wait(uint64_t deadline, bool) override { now = deadline; }
+    void poll(pc::KeySink&) override {}
+    void present(pc::Machine&) override {}
+};
+
+class Env {
+  public:
+    Env(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~Env() { had_ ? setenv(name_.c_str(), old_.c_str(), 1) : unsetenv(name_.c_str()); }
+
+  private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// A terminal the test plays: the picture gets the slave side.
+struct Pty {
+    int master = -1, slave = -1;
+    Pty() {
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        // As the terminal host leaves it: no echo of the answers.
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+    ~Pty() {
+        close(master);
+        close(slave);
+    }
+    std::string drain() const {
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+        return out;
+    }
+};
+
+// Mode 13h with the left half of the screen in colour 4, the right half in
+// colour 1.
+void paint_halves(pc::Machine& m) {
+    m.video.set_mode(0x13);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            m.mem.write8(pc::FarPtr{pc::map::kGraphicsSeg, uint16_t(y * 320 + x)}, x < 160 ? 4 : 1);
+}
+
+int count(const std::string& s, const std::regex& re) {
+    return int(std::distance(std::sregex_iterator(s.begin(), s.end(), re), std::sregex_iterator()));
+}
+
+TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
+    Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
+    Pty pty;
+    NullHost h;
+    pc::Machine m(h);
+    paint_halves(m);
+    std::string typed, out;
+    host::TerminalPicture picture(pty.slave, typed);
+    EXPECT_EQ(pty.drain(), ""); // tmux is not asked
+    ASSERT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
+
+    picture.present(m, 0, out, {80, 25}, true);
+    // Each of the 25 rows from column 7, nothing outside the 67 columns.
+    EXPECT_EQ(count(out, std::regex("\x1b\\[\\d+;7H")), 25);
+    EXPECT_EQ(count(out, std::regex("\x1b\\[\\d+;\\d+H")), 25);
+    EXPECT_NE(out.find("\x1b[25;7H"), std::string::npos);
+    EXPECT_NE(out.find("2;170;0;0"), std::string::npos);
+    EXPECT_NE(out.find("2;0;0;170"), std::string::npos);
+    EXPECT_EQ(out.find("\n"), std::string::npos);
+
+    out.clear();
+    picture.present(m, 1000, out, {80, 25}, false);
+    EXPECT_EQ(out, "");
+    picture.present(m, 2000, out, {80, 25}, true);
+    EXPECT_NE(out, "");
+
+    // A palette load alone is a new picture.
+    out.clear();
+    const uint8_t green[3] = {0, 63, 0};
+    m.vga.set_dac_block(4, 1, green);
+    picture.present(m, 3000, out, {80, 25}, false);
+    EXPECT_NE(out.find("2;0;255;0"), std::string::npos);
+    EXPECT_EQ(out.find("2;170;0;0"), std::string::npos);
+}
+
+TEST(TerminalPicture, AsksATerminalTheDatabaseDoesNotKnowAndKeepsTheKeys) {
+    Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
+    Pty pty;
+    // The terminal's answers (and a key typed among them) are there before
+    // it is asked.
+    std::string answer = "x\x1b[6;20;10t\x1b[?63;1;4c";
+    ASSERT_EQ(write(pty.master, answer.data(), answer.size()), ssize_t(answer.size()));
+    NullHost h;
+    pc::Machine m(h);
+    paint_halves(m);
+    std::string typed = "a", out;
+    host::TerminalPicture picture(pty.slave, typed);
+    EXPECT_EQ(pty.drain(), host::kPictureQueries);
+    EXPECT_EQ(typed, "ax");
+    ASSERT_EQ(int(picture.choice().protocol), int(PictureProtocol::Sixel));
+
+    picture.present(m, 0, out, {80, 25}, true);
+    // 10 x 20 cells, the last row spare: 640 x 480 from column 9, row 1.
+    EXPECT_EQ(out.substr(0, 14), "\x1b[?25l\x1b[1;9H\x1bP");
+    EXPECT_NE(out.find("\"1;1;640;480"), std::string::npos);
+}
+
+TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
+    Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
+    Pty pty;
+    std::string typed;
+    host::TerminalPicture picture(pty.slave, typed);
+    EXPECT_EQ(pty.drain(), host::kPictureQueries);
+    EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
+    EXPECT_EQ(int(picture.choice().colours), int(PictureColours::Indexed16));
+}
+
+} // namespace
