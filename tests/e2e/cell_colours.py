@@ -34,13 +34,18 @@ def indexed(n):
 CSI = re.compile(r"\x1b\[([0-9;?]*)([ -/]*[@-~])|\x1b[P_\]].*?\x1b\\|\x1b.")
 
 
-def apply_sgr(params, fg, bg):
+def apply_sgr(params, fg, bg, reverse):
     p = [int(x) if x else 0 for x in params.split(";")] if params else [0]
     i = 0
     while i < len(p):
         n = p[i]
         if n == 0:
             fg = bg = None
+            reverse = False
+        elif n == 7:
+            reverse = True
+        elif n == 27:
+            reverse = False
         elif n in (38, 48) and i + 1 < len(p):
             if p[i + 1] == 2 and i + 4 < len(p):
                 c = tuple(p[i + 2:i + 5])
@@ -67,7 +72,7 @@ def apply_sgr(params, fg, bg):
         elif 100 <= n <= 107:
             bg = indexed(n - 100 + 8)
         i += 1
-    return fg, bg
+    return fg, bg, reverse
 
 
 def cells(text, cols=80, rows=25):
@@ -76,6 +81,7 @@ def cells(text, cols=80, rows=25):
     grid = [[(" ", None, None)] * cols for _ in range(rows)]
     row = col = 0
     fg = bg = None
+    reverse = False
     pos = 0
     for m in CSI.finditer(text + "\x1b[0m"):
         for ch in text[pos:m.start()]:
@@ -84,11 +90,11 @@ def cells(text, cols=80, rows=25):
             elif ch == "\r":
                 col = 0
             elif ch >= " " and row < rows and col < cols:
-                grid[row][col] = (ch, fg, bg)
+                grid[row][col] = (ch, bg, fg) if reverse else (ch, fg, bg)
                 col += 1
         pos = m.end()
         if m.group(2) == "m":
-            fg, bg = apply_sgr(m.group(1), fg, bg)
+            fg, bg, reverse = apply_sgr(m.group(1), fg, bg, reverse)
         elif m.group(2) == "H":
             p = (m.group(1) or "1;1").split(";")
             row, col = int(p[0] or 1) - 1, int(p[1] if len(p) > 1 and p[1] else 1) - 1

@@ -109,6 +109,10 @@ class Pane:
             lines.pop()
         return lines
 
+    def screen_sgr(self):
+        """The screen's rows with their colours as SGR sequences."""
+        return self._tmux("capture-pane", "-p", "-e", "-N")
+
     def command(self):
         return self._tmux("display-message", "-p", "#{pane_current_command}").strip()
 

@@ -1,0 +1,122 @@
+"""The slideshow's pictures in a terminal without a display: pcrun's .ans
+snapshots (virtual time), and diaschau in a tmux pane, whose cells are read
+back with their colours and held against the pictures scaled by Pillow.
+
+Usage: test_diaschau_terminal.py BIN_DIR [TerminalTest|PcrunTest]
+"""
+import os
+import shlex
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import cell_colours  # noqa: E402
+
+# The demo show: TITEL 4 s, FARBEN 4 s, DIAGRAMM 5 s, EGA 4 s; a moment in
+# the middle of each.
+SHOWN_AT_MS = [2000, 6000, 10500, 15000]
+STARTS_S = [0, 4, 8, 13]
+# The picture in symbols at 80x25: 4:3 of cells 1:2 is 67 x 25 from column 6.
+COL0, COLS, ROWS = 6, 67, 25
+# Mean RGB distance per cell: the right picture comes within a few units,
+# the other demo pictures stay beyond 100.
+CLOSE = 20
+
+
+class Pictures(harness.PcrunTestCase):
+    def setUp(self):
+        super().setUp()
+        demo = os.path.join(harness.BIN, os.pardir, "demo")
+        for name in os.listdir(demo):
+            shutil.copy(os.path.join(demo, name), self.dir)
+        self.refs = []
+        for i, ms in enumerate(SHOWN_AT_MS):
+            self.assertEqual(self.pcrun("--snapshot", f"{ms}:ref{i}.png", "--timeout", "16000",
+                                        "--", "diaschau", "show.txt"), 124)
+            self.refs.append(cell_colours.reference(self.path(f"ref{i}.png"), COLS, ROWS))
+
+    def differences(self, grid):
+        return [cell_colours.mean_difference(grid, ref, COL0, 0) for ref in self.refs]
+
+    def which(self, grid):
+        """The picture the grid shows, or None."""
+        d = self.differences(grid)
+        best = min(range(len(d)), key=d.__getitem__)
+        return best if d[best] < CLOSE else None
+
+    def assert_margins_blank(self, grid):
+        for row in grid:
+            for cell in row[:COL0] + row[COL0 + COLS:]:
+                self.assertEqual(cell, (" ", None, None))
+
+
+class PcrunTest(Pictures):
+    def test_ans_snapshots_show_each_picture_in_its_colours(self):
+        for i, ms in enumerate(SHOWN_AT_MS):
+            self.assertEqual(self.pcrun("--snapshot", f"{ms}:at.ans", "--timeout", "16000",
+                                        "--", "diaschau", "show.txt"), 124)
+            with open(self.path("at.ans"), encoding="utf-8") as f:
+                grid = cell_colours.cells(f.read())
+            d = self.differences(grid)
+            self.assertLess(d[i], CLOSE, f"picture {i}: {d}")
+            self.assertTrue(all(d[k] > 4 * CLOSE for k in range(len(d)) if k != i), d)
+            self.assert_margins_blank(grid)
+
+    def test_ans_of_the_text_screen_is_its_text(self):
+        self.assertEqual(self.pcrun("--snapshot", "200:s.txt", "--snapshot", "200:s.ans",
+                                    "--keys", "F10@300", "--", "diaschau", "fehlt.txt"), 0)
+        lines, _ = self.text("s.txt")
+        with open(self.path("s.ans"), encoding="utf-8") as f:
+            grid = cell_colours.cells(f.read())
+        self.assertTrue(any(lines))
+        self.assertEqual(["".join(c[0] for c in row).rstrip() for row in grid], lines)
+
+
+class TerminalTest(Pictures):
+    def start(self):
+        p = harness.Pane()
+        self.addCleanup(p.close)
+        p.line(f"cd {shlex.quote(self.dir)} && t env -u DISPLAY -u WAYLAND_DISPLAY "
+               f"COLORTERM=truecolor \"$B/diaschau\" show.txt")
+        return p
+
+    def wait_picture(self, p, want):
+        end = time.monotonic() + harness.DEADLINE_S
+        while time.monotonic() < end:
+            if self.which(cell_colours.cells(p.screen_sgr())) == want:
+                return time.monotonic()
+            time.sleep(0.05)
+        self.fail(f"picture {want} never shown: {self.differences(cell_colours.cells(p.screen_sgr()))}")
+
+    def test_every_picture_in_its_colours_and_its_time_then_the_terminal_back(self):
+        p = self.start()
+        seen = [self.wait_picture(p, i) for i in range(len(STARTS_S))]
+        self.assert_margins_blank(cell_colours.cells(p.screen_sgr()))
+        for i in range(1, len(seen)):
+            took = seen[i] - seen[0]
+            self.assertAlmostEqual(took, STARTS_S[i] - STARTS_S[0], delta=0.8,
+                                   msg=f"picture {i} after {took:.2f} s")
+        rc, tty_same, lines = p.result()
+        self.assertEqual(rc, 0)
+        self.assertTrue(tty_same)
+        # Back in text mode the show cleared the screen.
+        tty_row = lines.index("TTY=same")
+        self.assertTrue(all(line == "" for line in lines[:tty_row]), lines)
+
+    def test_keys_work_on_the_pictures(self):
+        p = self.start()
+        self.wait_picture(p, 0)
+        p.wait_reading("diaschau")
+        p.keys("End")
+        self.wait_picture(p, 3)
+        p.keys("Left")
+        self.wait_picture(p, 2)
+        p.keys("F10")
+        rc, tty_same, _ = p.result()
+        self.assertEqual((rc, tty_same), (0, True))
+
+
+if __name__ == "__main__":
+    harness.main(__doc__)
