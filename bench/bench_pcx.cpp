@@ -1,9 +1,9 @@
 // Decoding PCX pictures from memory: into the emulated VGA (and from there
 // into RGB as the monitor shows it), side by side with SDL2_image's PCX
 // loader on the same bytes. Prints our time over SDL2_image's at the end.
+#include "bench/demo_screen.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
-#include "slideshow/pcx_screen.h"
 #include "tools/pcx/demo_pictures.h"
 
 #include <SDL.h>
@@ -35,30 +35,11 @@ struct Pc {
     pc::Frame frame;
 };
 
-// What FASTPCX does once the file is in memory: mode, palette, decoder.
-void decode(Pc& pc, const std::vector<uint8_t>& file, bool planar) {
-    using namespace slideshow;
-    std::span<const uint8_t> bytes(file);
-    if (planar) {
-        VGA12INIT(pc.m);
-        uint8_t palette[48];
-        std::copy_n(bytes.begin() + 16, 48, palette);
-        SETVGAPAL(pc.m, palette, 16);
-        VGA12SHOW(pc.m, bytes.subspan(128));
-    } else {
-        VGA13MODE(pc.m);
-        uint8_t palette[768];
-        std::copy_n(bytes.end() - 768, 768, palette);
-        SETVGAPAL(pc.m, palette, 256);
-        VGA13SHOW(pc.m, bytes.subspan(128, bytes.size() - 128 - 768));
-    }
-}
-
 void BM_Ours(benchmark::State& state, bool planar, bool rgb) {
     Pc pc;
     const auto& file = picture(planar);
     for (auto _ : state) {
-        decode(pc, file, planar);
+        show_demo_picture(pc.m, file);
         if (rgb) pc.m.vga.render(pc.frame);
         benchmark::ClobberMemory();
     }
