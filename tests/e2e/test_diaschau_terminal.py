@@ -105,6 +105,24 @@ class TerminalTest(Pictures):
         tty_row = lines.index("TTY=same")
         self.assertTrue(all(line == "" for line in lines[:tty_row]), lines)
 
+    def test_the_demo_presentation_shows_every_picture(self):
+        p = harness.Pane()
+        self.addCleanup(p.close)
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                              "demo", "praesentation.sh")
+        p.line(f"cd {shlex.quote(self.dir)} && PATH=\"$B:$PATH\" t env -u DISPLAY "
+               f"-u WAYLAND_DISPLAY COLORTERM=truecolor bash {shlex.quote(script)}")
+        # The film first (Esc ends it), then the question.
+        p.wait_for(lambda lines: any("\u2550" in l for l in lines), "the film")
+        p.keys("Escape")
+        p.wait_for(lambda lines: any("[J]a" in l for l in lines), "the question")
+        p.type("j")
+        for i in range(len(STARTS_S)):
+            self.wait_picture(p, i)
+        rc, tty_same, lines = p.result()
+        self.assertEqual((rc, tty_same), (0, True))
+        self.assertIn("Ende der Vorführung. Vielen Dank!", lines)
+
     def test_keys_work_on_the_pictures(self):
         p = self.start()
         self.wait_picture(p, 0)
