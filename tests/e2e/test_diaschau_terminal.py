@@ -90,22 +90,7 @@ class TerminalTest(Pictures):
             time.sleep(0.05)
         self.fail(f"picture {want} never shown: {self.differences(cell_colours.cells(p.screen_sgr()))}")
 
-    def test_every_picture_in_its_colours_and_its_time_then_the_terminal_back(self):
-        p = self.start()
-        seen = [self.wait_picture(p, i) for i in range(len(STARTS_S))]
-        self.assert_margins_blank(cell_colours.cells(p.screen_sgr()))
-        for i in range(1, len(seen)):
-            took = seen[i] - seen[0]
-            self.assertAlmostEqual(took, STARTS_S[i] - STARTS_S[0], delta=0.8,
-                                   msg=f"picture {i} after {took:.2f} s")
-        rc, tty_same, lines = p.result()
-        self.assertEqual(rc, 0)
-        self.assertTrue(tty_same)
-        # Back in text mode the show cleared the screen.
-        tty_row = lines.index("TTY=same")
-        self.assertTrue(all(line == "" for line in lines[:tty_row]), lines)
-
-    def test_the_demo_presentation_shows_every_picture(self):
+    def test_the_demo_presentation_shows_every_picture_in_its_colours_and_time(self):
         p = harness.Pane()
         self.addCleanup(p.close)
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
@@ -117,8 +102,12 @@ class TerminalTest(Pictures):
         p.keys("Escape")
         p.wait_for(lambda lines: any("[J]a" in l for l in lines), "the question")
         p.type("j")
-        for i in range(len(STARTS_S)):
-            self.wait_picture(p, i)
+        seen = [self.wait_picture(p, i) for i in range(len(STARTS_S))]
+        self.assert_margins_blank(cell_colours.cells(p.screen_sgr()))
+        for i in range(1, len(seen)):
+            took = seen[i] - seen[0]
+            self.assertAlmostEqual(took, STARTS_S[i] - STARTS_S[0], delta=0.8,
+                                   msg=f"picture {i} after {took:.2f} s")
         rc, tty_same, lines = p.result()
         self.assertEqual((rc, tty_same), (0, True))
         self.assertIn("Ende der Vorführung. Vielen Dank!", lines)
@@ -132,8 +121,11 @@ class TerminalTest(Pictures):
         p.keys("Left")
         self.wait_picture(p, 2)
         p.keys("F10")
-        rc, tty_same, _ = p.result()
+        rc, tty_same, lines = p.result()
         self.assertEqual((rc, tty_same), (0, True))
+        # Back in text mode the show cleared the screen.
+        tty_row = lines.index("TTY=same")
+        self.assertTrue(all(line == "" for line in lines[:tty_row]), lines)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "host/terminal/picture_choice.h"
 #include "host/terminal/picture_layout.h"
 #include "host/terminal/picture_queries.h"
+#include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_picture.h"
 
 #include "pc/host.h"
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
 #include <regex>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -187,6 +190,12 @@ struct Pty {
         close(master);
         close(slave);
     }
+    void resize(int cols, int rows) const {
+        winsize ws{};
+        ws.ws_col = uint16_t(cols);
+        ws.ws_row = uint16_t(rows);
+        ioctl(slave, TIOCSWINSZ, &ws);
+    }
     std::string drain() const {
         std::string out;
         char buf[4096];
@@ -273,6 +282,44 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     EXPECT_EQ(pty.drain(), host::kPictureQueries);
     EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
     EXPECT_EQ(int(picture.choice().colours), int(PictureColours::Indexed16));
+}
+
+TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForText) {
+    Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
+    Pty pty;
+    pty.resize(80, 25);
+    auto h = host::TerminalHost::attach(dup(pty.slave), host::TerminalKind{});
+    ASSERT_TRUE(h);
+    {
+        pc::Machine m(*h);
+        paint_halves(m);
+        h->present(m);
+        std::string first = pty.drain();
+        EXPECT_EQ(count(first, std::regex("\x1b\\[\\d+;7H")), 25);
+
+        h->present(m);
+        EXPECT_EQ(pty.drain(), "");
+
+        pty.resize(100, 30);
+        raise(SIGWINCH);
+        h->present(m);
+        std::string resized = pty.drain();
+        EXPECT_NE(resized.find("\x1b[2J"), std::string::npos);
+        // 80 x 30 cells from column 11.
+        EXPECT_EQ(count(resized, std::regex("\x1b\\[\\d+;11H")), 30);
+
+        raise(SIGCONT);
+        h->present(m);
+        EXPECT_EQ(count(pty.drain(), std::regex("\x1b\\[\\d+;11H")), 30);
+
+        m.video.set_mode(0x03);
+        m.video.write_char_attr(0, 'T', 0x07, 1);
+        h->present(m);
+        std::string text = pty.drain();
+        EXPECT_NE(text.find("\x1b[2J"), std::string::npos);
+        EXPECT_NE(text.find("T"), std::string::npos);
+        EXPECT_EQ(text.find("\u2580"), std::string::npos);
+    }
 }
 
 } // namespace
