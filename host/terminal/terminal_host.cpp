@@ -373,6 +373,12 @@ std::string TerminalHost::farewell() const {
     if (!caps_.utf8) f += caps_.rmacs;
     if (writer_.shape_changed()) append_cursor_shape(f, caps_, nullptr);
     f += "\x1b[?25h";
+    // Ended on a picture: the shell starts afresh on a clear screen.
+    if (picture_shown_) {
+        f += picture_->remover();
+        f += "\x1b[H\x1b[2J";
+        return f;
+    }
     if (screen_mode_) {
         // The shell goes on below the screen, never over it.
         int below = place_.row + place_.rows;

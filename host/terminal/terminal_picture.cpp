@@ -58,8 +58,12 @@ void TerminalPicture::present(pc::Machine& m, uint64_t now_us, std::string& out,
     shown_ = true;
 }
 
+std::string_view TerminalPicture::remover() const {
+    return shown_ && choice_.protocol == PictureProtocol::Kitty ? kKittyDeleteAll : "";
+}
+
 void TerminalPicture::leave(std::string& out) {
-    if (shown_ && choice_.protocol == PictureProtocol::Kitty) out += kKittyDeleteAll;
+    out += remover();
     shown_ = false;
     watch_.forget();
 }

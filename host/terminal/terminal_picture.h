@@ -7,6 +7,7 @@
 #include "pc/vga.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -33,6 +34,8 @@ class TerminalPicture {
     // Appends what takes the picture away where clearing the screen does not
     // (kitty keeps its images apart from the text).
     void leave(std::string& out);
+    // What leave() appends, without forgetting the picture.
+    std::string_view remover() const;
 
     const PictureChoice& choice() const { return choice_; }
 

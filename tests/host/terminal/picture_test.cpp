@@ -311,7 +311,18 @@ TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForTex
         raise(SIGCONT);
         h->present(m);
         EXPECT_EQ(count(pty.drain(), std::regex("\x1b\\[\\d+;11H")), 30);
+    }
+    // Ending on a picture leaves a clear screen to the shell.
+    h.reset();
+    EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
 
+    h = host::TerminalHost::attach(dup(pty.slave), host::TerminalKind{});
+    ASSERT_TRUE(h);
+    {
+        pc::Machine m(*h);
+        paint_halves(m);
+        h->present(m);
+        pty.drain();
         m.video.set_mode(0x03);
         m.video.write_char_attr(0, 'T', 0x07, 1);
         h->present(m);
