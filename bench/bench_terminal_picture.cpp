@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,13 +105,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the chafa command did not run\n");
             return 1;
         }
-        std::smatch size;
+        // The raster attributes: "1;1;WIDTH;HEIGHT.
         const std::string sixel_bytes = read_all(out);
-        if (!std::regex_search(sixel_bytes, size, std::regex("\"1;1;(\\d+);(\\d+)"))) {
+        int width = 0, height = 0;
+        size_t at = sixel_bytes.find("\"1;1;");
+        if (at == std::string::npos ||
+            std::sscanf(sixel_bytes.c_str() + at, "\"1;1;%d;%d", &width, &height) != 2) {
             std::fprintf(stderr, "no sixel size in chafa's output\n");
             return 1;
         }
-        host::PicturePlace sixel_place{0, 0, 64, 24, std::stoi(size[1]), std::stoi(size[2])};
+        host::PicturePlace sixel_place{0, 0, 64, 24, width, height};
 
         struct Case {
             const char* what;

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
-#include <regex>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -213,8 +213,20 @@ void paint_halves(pc::Machine& m) {
             m.mem.write8(pc::FarPtr{pc::map::kGraphicsSeg, uint16_t(y * 320 + x)}, x < 160 ? 4 : 1);
 }
 
-int count(const std::string& s, const std::regex& re) {
-    return int(std::distance(std::sregex_iterator(s.begin(), s.end(), re), std::sregex_iterator()));
+// How many cursor placements in `s` go to column `col` (1-based), or to any
+// column with col 0.
+int placements(const std::string& s, int col = 0) {
+    int n = 0;
+    for (size_t at = s.find("\x1b["); at != std::string::npos; at = s.find("\x1b[", at + 1)) {
+        size_t i = at + 2, semi = std::string::npos;
+        while (i < s.size() && (std::isdigit(uint8_t(s[i])) || s[i] == ';')) {
+            if (s[i] == ';') semi = i;
+            ++i;
+        }
+        if (i == s.size() || s[i] != 'H' || semi == std::string::npos || semi == at + 2) continue;
+        if (col == 0 || s.substr(semi + 1, i - semi - 1) == std::to_string(col)) ++n;
+    }
+    return n;
 }
 
 TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
@@ -230,8 +242,8 @@ TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
 
     picture.present(m, 0, out, {80, 25}, true);
     // Each of the 25 rows from column 7, nothing outside the 67 columns.
-    EXPECT_EQ(count(out, std::regex("\x1b\\[\\d+;7H")), 25);
-    EXPECT_EQ(count(out, std::regex("\x1b\\[\\d+;\\d+H")), 25);
+    EXPECT_EQ(placements(out, 7), 25);
+    EXPECT_EQ(placements(out), 25);
     EXPECT_NE(out.find("\x1b[25;7H"), std::string::npos);
     EXPECT_NE(out.find("2;170;0;0"), std::string::npos);
     EXPECT_NE(out.find("2;0;0;170"), std::string::npos);
@@ -295,7 +307,7 @@ TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForTex
         paint_halves(m);
         h->present(m);
         std::string first = pty.drain();
-        EXPECT_EQ(count(first, std::regex("\x1b\\[\\d+;7H")), 25);
+        EXPECT_EQ(placements(first, 7), 25);
 
         h->present(m);
         EXPECT_EQ(pty.drain(), "");
@@ -306,11 +318,11 @@ TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForTex
         std::string resized = pty.drain();
         EXPECT_NE(resized.find("\x1b[2J"), std::string::npos);
         // 80 x 30 cells from column 11.
-        EXPECT_EQ(count(resized, std::regex("\x1b\\[\\d+;11H")), 30);
+        EXPECT_EQ(placements(resized, 11), 30);
 
         raise(SIGCONT);
         h->present(m);
-        EXPECT_EQ(count(pty.drain(), std::regex("\x1b\\[\\d+;11H")), 30);
+        EXPECT_EQ(placements(pty.drain(), 11), 30);
     }
     // Ending on a picture leaves a clear screen to the shell.
     h.reset();
