@@ -78,7 +78,8 @@ class TerminalTest(Pictures):
     def start(self):
         p = harness.Pane()
         self.addCleanup(p.close)
-        p.line(f"cd {shlex.quote(self.dir)} && t env -u DISPLAY -u WAYLAND_DISPLAY "
+        # An empty DISPLAY is no display either.
+        p.line(f"cd {shlex.quote(self.dir)} && t env -u WAYLAND_DISPLAY DISPLAY= "
                f"COLORTERM=truecolor \"$B/diaschau\" show.txt")
         return p
 
