@@ -39,8 +39,10 @@ PicturePlace TerminalPicture::place(TermSize room) const {
     if ((area.w <= 0 || area.h <= 0) && cell_w_ > 0 && cell_h_ > 0)
         area = {cell_w_ * room.cols, cell_h_ * room.rows};
     if (area.w <= 0 || area.h <= 0) area = area_;
-    // A terminal scrolls when a sixel image reaches its last row.
-    bool spare = choice_.protocol == PictureProtocol::Sixel;
+    // After a sixel or iTerm2 image the cursor goes to the line below it:
+    // an image on the last row would scroll the screen.
+    bool spare =
+        choice_.protocol == PictureProtocol::Sixel || choice_.protocol == PictureProtocol::Iterm2;
     return place_pixels(frame_.width, frame_.height, room, area, spare);
 }
 
