@@ -85,7 +85,10 @@ void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace&
         chafa_canvas_config_set_geometry(config, place.cols, place.rows);
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(
-            symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+            symbols, choice.half_blocks_only
+                         ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+                                           CHAFA_SYMBOL_TAG_SPACE)
+                         : ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
         chafa_symbol_map_remove_by_tags(
             symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
         chafa_canvas_config_set_symbol_map(config, symbols);

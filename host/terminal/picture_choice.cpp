@@ -70,6 +70,7 @@ bool picture_ask_terminal(std::span<const std::string> env) {
 PictureChoice choose_picture(std::span<const std::string> env, const PictureAnswers& answers) {
     PictureChoice c;
     c.colours = colours_of(env);
+    c.half_blocks_only = env_value(env, "TERM").starts_with("linux");
     if (picture_in_multiplexer(env)) return c;
     KnownProtocols k = from_term_db(env);
     if (k.kitty || answers.kitty) {

@@ -14,6 +14,9 @@ enum class PictureColours { Direct, Indexed256, Indexed16 };
 struct PictureChoice {
     PictureProtocol protocol = PictureProtocol::Symbols;
     PictureColours colours = PictureColours::Indexed16;
+    // The font has the half blocks but not the finer block symbols (the
+    // Linux console).
+    bool half_blocks_only = false;
     bool operator==(const PictureChoice&) const = default;
 };
 

@@ -68,6 +68,7 @@ TEST(PictureChoice, FromTheTerminalDatabaseTheAnswersAndTheMultiplexer) {
          {P::Symbols, C::Direct}},
         {{"TERM=screen.xterm-256color"}, kDa1Sixel, false, {P::Symbols, C::Indexed256}},
         {{"TERM=dumb"}, kSilent, false, {P::Symbols, C::Indexed16}},
+        {{"TERM=linux"}, kDa1Plain, true, {P::Symbols, C::Indexed16, true}},
         {{}, kSilent, false, {P::Symbols, C::Indexed16}},
     };
     for (const ChoiceCase& c : cases) {
@@ -77,6 +78,7 @@ TEST(PictureChoice, FromTheTerminalDatabaseTheAnswersAndTheMultiplexer) {
         PictureChoice got = host::choose_picture(c.env, c.answers);
         EXPECT_EQ(int(got.protocol), int(c.want.protocol)) << where;
         EXPECT_EQ(int(got.colours), int(c.want.colours)) << where;
+        EXPECT_EQ(got.half_blocks_only, c.want.half_blocks_only) << where;
     }
 }
 
@@ -262,6 +264,31 @@ TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
     picture.present(m, 3000, out, {80, 25}, false);
     EXPECT_NE(out.find("2;0;255;0"), std::string::npos);
     EXPECT_EQ(out.find("2;170;0;0"), std::string::npos);
+}
+
+TEST(TerminalPicture, AFontOfHalfBlocksGetsNothingFiner) {
+    NullHost h;
+    pc::Machine m(h);
+    paint_halves(m);
+    // A diagonal, which finer symbols would follow.
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < y; ++x)
+            m.mem.write8(pc::FarPtr{pc::map::kGraphicsSeg, uint16_t(y * 320 + x)}, 15);
+    for (bool half : {false, true}) {
+        host::TerminalPicture picture(
+            PictureChoice{PictureProtocol::Symbols, PictureColours::Direct, half});
+        std::string out;
+        picture.present(m, 0, out, {80, 25}, true);
+        std::string finer;
+        for (size_t i = 0; i + 2 < out.size(); ++i) {
+            std::string_view ch(out.data() + i, 3);
+            if (uint8_t(ch[0]) != 0xE2) continue;
+            if (ch != "\u2580" && ch != "\u2584" && ch != "\u2588" && ch != "\u258C" &&
+                ch != "\u2590")
+                finer = ch;
+        }
+        EXPECT_EQ(finer.empty(), half) << finer;
+    }
 }
 
 TEST(TerminalPicture, AsksATerminalTheDatabaseDoesNotKnowAndKeepsTheKeys) {
