@@ -8,9 +8,11 @@ namespace host {
 
 namespace {
 
-// Long enough for a terminal across a slow link, short enough to pass
-// unnoticed when a terminal answers nothing.
-constexpr int kQueryTimeoutMs = 250;
+// Every terminal answers the device attributes at once, and the wait ends
+// there; this is for a link across the world (answers that came later would
+// arrive as typed keys), and once per run for a terminal that answers
+// nothing.
+constexpr int kQueryTimeoutMs = 500;
 
 constexpr char kKittyDeleteAll[] = "\x1b_Ga=d\x1b\\";
 
