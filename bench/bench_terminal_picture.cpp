@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     pc::Machine m(h);
     host::PictureCanvas canvas({});
     const host::PicturePlace symbols_place = host::place_symbols({80, 25});
-    const host::PictureChoice symbols{host::PictureProtocol::Symbols, host::PictureColours::Direct};
-    const host::PictureChoice sixel{host::PictureProtocol::Sixel, host::PictureColours::Direct};
+    const host::PictureChoice symbols{host::PictureProtocol::Symbols, host::ColourDepth::Direct};
+    const host::PictureChoice sixel{host::PictureProtocol::Sixel, host::ColourDepth::Direct};
 
     std::printf("%-14s %-8s %10s %10s %7s\n", "picture", "output", "ours ms", "chafa ms", "ratio");
     double ours_total = 0, chafa_total = 0;

@@ -12,16 +12,34 @@ void move_to(std::string& out, int col, int row) {
     out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
 }
 
-ChafaCanvasMode canvas_mode(PictureColours c) {
+ChafaCanvasMode canvas_mode(ColourDepth c) {
     switch (c) {
-    case PictureColours::Direct:
+    case ColourDepth::Direct:
         return CHAFA_CANVAS_MODE_TRUECOLOR;
-    case PictureColours::Indexed256:
+    case ColourDepth::Cube256:
+        // The cube and the grey ramp: the first 16 are the terminal's own.
         return CHAFA_CANVAS_MODE_INDEXED_240;
-    case PictureColours::Indexed16:
+    case ColourDepth::Ansi16:
+        return CHAFA_CANVAS_MODE_INDEXED_16;
+    case ColourDepth::Ansi8:
+        return CHAFA_CANVAS_MODE_INDEXED_8;
+    case ColourDepth::None:
         break;
     }
-    return CHAFA_CANVAS_MODE_INDEXED_16;
+    return CHAFA_CANVAS_MODE_FGBG;
+}
+
+ChafaSymbolTags symbol_tags(PictureGlyphs g) {
+    switch (g) {
+    case PictureGlyphs::HalfBlocks:
+        return ChafaSymbolTags(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+                               CHAFA_SYMBOL_TAG_SPACE);
+    case PictureGlyphs::Ascii:
+        return ChafaSymbolTags(CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE);
+    case PictureGlyphs::Blocks:
+        break;
+    }
+    return ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE);
 }
 
 ChafaPixelMode pixel_mode(PictureProtocol p) {
@@ -84,11 +102,7 @@ void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace&
     case PictureProtocol::Symbols: {
         chafa_canvas_config_set_geometry(config, place.cols, place.rows);
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(
-            symbols, choice.half_blocks_only
-                         ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
-                                           CHAFA_SYMBOL_TAG_SPACE)
-                         : ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_add_by_tags(symbols, symbol_tags(choice.glyphs));
         chafa_symbol_map_remove_by_tags(
             symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
         chafa_canvas_config_set_symbol_map(config, symbols);

@@ -37,14 +37,6 @@ KnownProtocols from_term_db(std::span<const std::string> env) {
     return k;
 }
 
-PictureColours colours_of(std::span<const std::string> env) {
-    std::string_view colorterm = env_value(env, "COLORTERM");
-    if (colorterm == "truecolor" || colorterm == "24bit") return PictureColours::Direct;
-    std::string_view term = env_value(env, "TERM");
-    if (term.find("256color") != std::string_view::npos) return PictureColours::Indexed256;
-    return PictureColours::Indexed16;
-}
-
 } // namespace
 
 std::vector<std::string> picture_environment() {
@@ -67,10 +59,13 @@ bool picture_ask_terminal(std::span<const std::string> env) {
     return !k.kitty && !k.sixel && !k.iterm2;
 }
 
-PictureChoice choose_picture(std::span<const std::string> env, const PictureAnswers& answers) {
+PictureChoice choose_picture(std::span<const std::string> env, const PictureAnswers& answers,
+                             const TermCaps& caps) {
     PictureChoice c;
-    c.colours = colours_of(env);
-    c.half_blocks_only = env_value(env, "TERM").starts_with("linux");
+    c.colours = caps.colours;
+    c.glyphs = !caps.utf8           ? PictureGlyphs::Ascii
+               : caps.linux_console ? PictureGlyphs::HalfBlocks
+                                    : PictureGlyphs::Blocks;
     if (picture_in_multiplexer(env)) return c;
     KnownProtocols k = from_term_db(env);
     if (k.kitty || answers.kitty) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "host/terminal/term_caps.h"
+
 #include <span>
 #include <string>
 #include <vector>
@@ -8,15 +10,15 @@ namespace host {
 // How a picture reaches the terminal: one of the pixel protocols, or
 // Unicode block symbols in coloured cells.
 enum class PictureProtocol { Symbols, Kitty, Sixel, Iterm2 };
-// The colours symbols are drawn in.
-enum class PictureColours { Direct, Indexed256, Indexed16 };
+// The symbols a picture is made of: every block symbol, the half blocks
+// only (the Linux console's font), or ASCII where the terminal takes no
+// UTF-8.
+enum class PictureGlyphs { Blocks, HalfBlocks, Ascii };
 
 struct PictureChoice {
     PictureProtocol protocol = PictureProtocol::Symbols;
-    PictureColours colours = PictureColours::Indexed16;
-    // The font has the half blocks but not the finer block symbols (the
-    // Linux console).
-    bool half_blocks_only = false;
+    ColourDepth colours = ColourDepth::Ansi16; // of the symbols
+    PictureGlyphs glyphs = PictureGlyphs::Blocks;
     bool operator==(const PictureChoice&) const = default;
 };
 
@@ -40,7 +42,8 @@ bool picture_ask_terminal(std::span<const std::string> env);
 
 // Kitty graphics, sixel or iTerm2 where the terminal database or the
 // terminal's answers name one (in that order), symbols otherwise and always
-// inside a multiplexer. Colours from COLORTERM and TERM.
-PictureChoice choose_picture(std::span<const std::string> env, const PictureAnswers& answers);
+// inside a multiplexer; the symbols in the colours and characters of `caps`.
+PictureChoice choose_picture(std::span<const std::string> env, const PictureAnswers& answers,
+                             const TermCaps& caps);
 
 } // namespace host

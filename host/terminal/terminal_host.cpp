@@ -289,7 +289,7 @@ void TerminalHost::present(pc::Machine& m) {
 void TerminalHost::present_picture(pc::Machine& m, bool laid_out) {
     if (!picture_) {
         flush();
-        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_);
+        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_, caps_);
     }
     picture_->present(m, now_us(), out_, place_.room, laid_out);
     picture_shown_ = true;

@@ -18,7 +18,7 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d\x1b\\";
 
 } // namespace
 
-TerminalPicture::TerminalPicture(int fd, std::string& typed)
+TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps)
     : fd_(fd), env_(picture_environment()), canvas_(env_) {
     PictureAnswers answers;
     if (picture_ask_terminal(env_)) {
@@ -29,7 +29,7 @@ TerminalPicture::TerminalPicture(int fd, std::string& typed)
         cell_h_ = r.cell_h;
         area_ = {r.area_w, r.area_h};
     }
-    choice_ = choose_picture(env_, answers);
+    choice_ = choose_picture(env_, answers, caps);
 }
 
 TerminalPicture::TerminalPicture(const PictureChoice& choice)

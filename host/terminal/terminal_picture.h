@@ -22,8 +22,8 @@ class TerminalPicture {
   public:
     // Looks the terminal up in libchafa's database and, where that cannot
     // tell, asks the terminal on `fd` (briefly); keys typed meanwhile are
-    // appended to `typed`.
-    TerminalPicture(int fd, std::string& typed);
+    // appended to `typed`. Symbols are drawn as `caps` allow.
+    TerminalPicture(int fd, std::string& typed, const TermCaps& caps);
     // Drawn as `choice` says, on no terminal in particular.
     explicit TerminalPicture(const PictureChoice& choice);
 

@@ -10,14 +10,14 @@ namespace host {
 std::string terminal_repaint(pc::Machine& m, TermSize room) {
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
     if (!m.video.is_text_mode()) {
-        TerminalPicture picture(PictureChoice{PictureProtocol::Symbols, PictureColours::Direct});
+        TerminalPicture picture(PictureChoice{PictureProtocol::Symbols, ColourDepth::Direct});
         picture.present(m, 0, out, room, true);
         return out;
     }
-    TerminalKind kind;
-    kind.truecolor = true;
+    TermCaps caps;
+    caps.colours = ColourDepth::Direct;
     ShownScreen shown(pc::Video::kCols, pc::Video::kRows);
-    ScreenWriter writer(kind, pc::Video::kCols);
+    ScreenWriter writer(caps, pc::Video::kCols);
     bool mono = m.video.is_mono();
     auto cells = m.video.text_cells();
     writer.draw(out, cells, shown.update(cells, room.cols, room.rows), mono);

@@ -22,14 +22,13 @@ namespace {
 
 using host::PictureAnswers;
 using host::PictureChoice;
-using host::PictureColours;
 using host::PictureProtocol;
 
 struct ChoiceCase {
     std::vector<std::string> env;
     PictureAnswers answers;
     bool ask;
-    PictureChoice want;
+    PictureProtocol want;
 };
 
 constexpr PictureAnswers kSilent{};
@@ -39,46 +38,60 @@ constexpr PictureAnswers kKittyOk{.answered = true, .kitty = true};
 
 TEST(PictureChoice, FromTheTerminalDatabaseTheAnswersAndTheMultiplexer) {
     using P = PictureProtocol;
-    using C = PictureColours;
     const ChoiceCase cases[] = {
-        {{"TERM=xterm-256color"}, kSilent, true, {P::Symbols, C::Indexed256}},
-        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, kSilent, true, {P::Symbols, C::Direct}},
-        {{"TERM=xterm", "COLORTERM=24bit"}, kDa1Plain, true, {P::Symbols, C::Direct}},
-        {{"TERM=xterm"}, kDa1Sixel, true, {P::Sixel, C::Indexed16}},
-        {{"TERM=xterm-256color"}, kKittyOk, true, {P::Kitty, C::Indexed256}},
-        {{"TERM=xterm-kitty"}, kSilent, false, {P::Kitty, C::Indexed16}},
-        {{"TERM=mlterm"}, kSilent, false, {P::Sixel, C::Indexed16}},
-        {{"TERM=foot", "COLORTERM=truecolor"}, kKittyOk, false, {P::Kitty, C::Direct}},
-        {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
-         kSilent,
-         false,
-         {P::Iterm2, C::Indexed256}},
-        {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"},
-         kSilent,
-         false,
-         {P::Sixel, C::Indexed256}},
+        {{"TERM=xterm-256color"}, kSilent, true, P::Symbols},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, kDa1Plain, true, P::Symbols},
+        {{"TERM=xterm"}, kDa1Sixel, true, P::Sixel},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, kKittyOk, true, P::Kitty},
+        // Sixel named but no device attributes: the answer was cut off.
+        {{"TERM=xterm"}, {.sixel = true}, true, P::Symbols},
+        {{"TERM=xterm-kitty"}, kSilent, false, P::Kitty},
+        {{"TERM=mlterm"}, kSilent, false, P::Sixel},
+        {{"TERM=foot", "COLORTERM=truecolor"}, kKittyOk, false, P::Kitty},
+        {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, kSilent, false, P::Iterm2},
+        {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, kSilent, false, P::Sixel},
         // tmux answers the queries itself and passes no pixels on.
-        {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
-         kDa1Sixel,
-         false,
-         {P::Symbols, C::Indexed256}},
+        {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, kDa1Sixel, false, P::Symbols},
         {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0", "COLORTERM=truecolor"},
          kKittyOk,
          false,
-         {P::Symbols, C::Direct}},
-        {{"TERM=screen.xterm-256color"}, kDa1Sixel, false, {P::Symbols, C::Indexed256}},
-        {{"TERM=dumb"}, kSilent, false, {P::Symbols, C::Indexed16}},
-        {{"TERM=linux"}, kDa1Plain, true, {P::Symbols, C::Indexed16, true}},
-        {{}, kSilent, false, {P::Symbols, C::Indexed16}},
+         P::Symbols},
+        {{"TERM=screen.xterm-256color"}, kDa1Sixel, false, P::Symbols},
+        {{"TERM=dumb"}, kSilent, false, P::Symbols},
+        {{"TERM=linux"}, kDa1Plain, true, P::Symbols},
+        {{}, kSilent, false, P::Symbols},
     };
     for (const ChoiceCase& c : cases) {
         std::string where;
         for (const auto& w : c.env) where += w + " ";
         EXPECT_EQ(host::picture_ask_terminal(c.env), c.ask) << where;
-        PictureChoice got = host::choose_picture(c.env, c.answers);
-        EXPECT_EQ(int(got.protocol), int(c.want.protocol)) << where;
-        EXPECT_EQ(int(got.colours), int(c.want.colours)) << where;
-        EXPECT_EQ(got.half_blocks_only, c.want.half_blocks_only) << where;
+        PictureChoice got = host::choose_picture(c.env, c.answers, host::TermCaps{});
+        EXPECT_EQ(int(got.protocol), int(c.want)) << where;
+    }
+}
+
+TEST(PictureChoice, SymbolsInTheTerminalsColoursAndCharacters) {
+    using D = host::ColourDepth;
+    using G = host::PictureGlyphs;
+    struct Case {
+        D depth;
+        bool utf8, linux_console;
+        G glyphs;
+    };
+    const Case cases[] = {
+        {D::Direct, true, false, G::Blocks},    {D::Cube256, true, false, G::Blocks},
+        {D::Ansi16, true, true, G::HalfBlocks}, {D::Ansi8, false, false, G::Ascii},
+        {D::None, true, false, G::Blocks},
+    };
+    const std::vector<std::string> env = {"TERM=xterm-256color"};
+    for (const Case& c : cases) {
+        host::TermCaps caps;
+        caps.colours = c.depth;
+        caps.utf8 = c.utf8;
+        caps.linux_console = c.linux_console;
+        PictureChoice got = host::choose_picture(env, kSilent, caps);
+        EXPECT_EQ(int(got.colours), int(c.depth));
+        EXPECT_EQ(int(got.glyphs), int(c.glyphs)) << int(c.depth);
     }
 }
 
@@ -152,6 +165,12 @@ TEST(PictureLayout, PixelsFitTheTextAreaAsTheWindowDoes) {
         EXPECT_EQ(got, c.want) << c.room.cols << "x" << c.room.rows << " " << c.area.w << "x"
                                << c.area.h;
     }
+}
+
+host::TermCaps direct_colour() {
+    host::TermCaps caps;
+    caps.colours = host::ColourDepth::Direct;
+    return caps;
 }
 
 class NullHost : public pc::Host {
@@ -238,7 +257,7 @@ TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
     pc::Machine m(h);
     paint_halves(m);
     std::string typed, out;
-    host::TerminalPicture picture(pty.slave, typed);
+    host::TerminalPicture picture(pty.slave, typed, direct_colour());
     EXPECT_EQ(pty.drain(), ""); // tmux is not asked
     ASSERT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
 
@@ -276,7 +295,8 @@ TEST(TerminalPicture, AFontOfHalfBlocksGetsNothingFiner) {
             m.mem.write8(pc::FarPtr{pc::map::kGraphicsSeg, uint16_t(y * 320 + x)}, 15);
     for (bool half : {false, true}) {
         host::TerminalPicture picture(
-            PictureChoice{PictureProtocol::Symbols, PictureColours::Direct, half});
+            PictureChoice{PictureProtocol::Symbols, host::ColourDepth::Direct,
+                          half ? host::PictureGlyphs::HalfBlocks : host::PictureGlyphs::Blocks});
         std::string out;
         picture.present(m, 0, out, {80, 25}, true);
         std::string finer;
@@ -302,7 +322,7 @@ TEST(TerminalPicture, AsksATerminalTheDatabaseDoesNotKnowAndKeepsTheKeys) {
     pc::Machine m(h);
     paint_halves(m);
     std::string typed = "a", out;
-    host::TerminalPicture picture(pty.slave, typed);
+    host::TerminalPicture picture(pty.slave, typed, host::TermCaps{});
     EXPECT_EQ(pty.drain(), host::kPictureQueries);
     EXPECT_EQ(typed, "ax");
     ASSERT_EQ(int(picture.choice().protocol), int(PictureProtocol::Sixel));
@@ -317,17 +337,17 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
     Pty pty;
     std::string typed;
-    host::TerminalPicture picture(pty.slave, typed);
+    host::TerminalPicture picture(pty.slave, typed, host::TermCaps{});
     EXPECT_EQ(pty.drain(), host::kPictureQueries);
     EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
-    EXPECT_EQ(int(picture.choice().colours), int(PictureColours::Indexed16));
+    EXPECT_EQ(int(picture.choice().colours), int(host::TermCaps{}.colours));
 }
 
 TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForText) {
     Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
     Pty pty;
     pty.resize(80, 25);
-    auto h = host::TerminalHost::attach(dup(pty.slave), host::TerminalKind{});
+    auto h = host::TerminalHost::attach(dup(pty.slave), direct_colour());
     ASSERT_TRUE(h);
     {
         pc::Machine m(*h);
@@ -355,7 +375,7 @@ TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForTex
     h.reset();
     EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
 
-    h = host::TerminalHost::attach(dup(pty.slave), host::TerminalKind{});
+    h = host::TerminalHost::attach(dup(pty.slave), direct_colour());
     ASSERT_TRUE(h);
     {
         pc::Machine m(*h);
