@@ -285,7 +285,7 @@ TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
     EXPECT_EQ(out.find("2;170;0;0"), std::string::npos);
 }
 
-TEST(TerminalPicture, AFontOfHalfBlocksGetsNothingFiner) {
+TEST(TerminalPicture, SymbolsOnlyFromTheFontsCharacters) {
     NullHost h;
     pc::Machine m(h);
     paint_halves(m);
@@ -293,21 +293,29 @@ TEST(TerminalPicture, AFontOfHalfBlocksGetsNothingFiner) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < y; ++x)
             m.mem.write8(pc::FarPtr{pc::map::kGraphicsSeg, uint16_t(y * 320 + x)}, 15);
-    for (bool half : {false, true}) {
+    using G = host::PictureGlyphs;
+    for (G glyphs : {G::Blocks, G::HalfBlocks, G::Ascii}) {
         host::TerminalPicture picture(
-            PictureChoice{PictureProtocol::Symbols, host::ColourDepth::Direct,
-                          half ? host::PictureGlyphs::HalfBlocks : host::PictureGlyphs::Blocks});
+            PictureChoice{PictureProtocol::Symbols, host::ColourDepth::Direct, glyphs});
         std::string out;
         picture.present(m, 0, out, {80, 25}, true);
-        std::string finer;
-        for (size_t i = 0; i + 2 < out.size(); ++i) {
-            std::string_view ch(out.data() + i, 3);
-            if (uint8_t(ch[0]) != 0xE2) continue;
-            if (ch != "\u2580" && ch != "\u2584" && ch != "\u2588" && ch != "\u258C" &&
-                ch != "\u2590")
-                finer = ch;
+        int halves = 0, finer = 0, other = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (uint8_t(out[i]) < 0x80) continue;
+            std::string_view ch(out.data() + i, std::min<size_t>(3, out.size() - i));
+            i += ch.size() - 1;
+            if (ch == "\u2580" || ch == "\u2584" || ch == "\u2588" || ch == "\u258C" ||
+                ch == "\u2590") {
+                ++halves;
+            } else if (ch >= "\u2580" && ch <= "\u259F") {
+                ++finer;
+            } else {
+                ++other;
+            }
         }
-        EXPECT_EQ(finer.empty(), half) << finer;
+        EXPECT_EQ(other, 0) << int(glyphs);
+        EXPECT_EQ(finer > 0, glyphs == G::Blocks) << int(glyphs);
+        EXPECT_EQ(halves > 0, glyphs != G::Ascii) << int(glyphs);
     }
 }
 
