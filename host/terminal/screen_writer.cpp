@@ -16,6 +16,12 @@ TermCursor term_cursor(uint8_t col, uint8_t row, uint8_t start, uint8_t end, boo
     return c;
 }
 
+void append_clear(std::string& out, const TermCaps& caps) {
+    out += "\x1b[0m";
+    append_sgr(out, 0x00, caps, false);
+    out += "\x1b[H\x1b[2J\x1b[0m";
+}
+
 void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape) {
     // The PC's cursor blinks.
     if (caps.linux_console) {

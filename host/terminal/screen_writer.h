@@ -63,6 +63,10 @@ class ScreenWriter {
     void put_char(std::string& out, uint8_t ch);
 };
 
+// Clears the terminal to the PC's black, whatever the terminal's own
+// colours, and leaves its rendition at the defaults.
+void append_clear(std::string& out, const TermCaps& caps);
+
 // The cursor shape sequence; `shape` absent gives the terminal's default.
 void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape);
 

@@ -245,10 +245,7 @@ void TerminalHost::lay_out() {
     place_.row = room.rows >= kRows ? (room.rows - kRows) / 2 : 0;
     place_.cols = std::min(kCols, room.cols);
     place_.rows = std::min(kRows, room.rows);
-    // The surround is the PC's black, whatever the terminal's own colours.
-    out_ += "\x1b[0m";
-    append_sgr(out_, 0x00, caps_, false);
-    out_ += "\x1b[H\x1b[2J\x1b[0m";
+    append_clear(out_, caps_);
     shown_.forget();
     writer_.forget();
     writer_.set_origin(place_.col, place_.row);
@@ -377,9 +374,7 @@ std::string TerminalHost::farewell() const {
     if (picture_shown_) {
         f += picture_->remover();
         f += "\x1b[H\x1b[2J";
-        return f;
-    }
-    if (screen_mode_) {
+    } else if (screen_mode_) {
         // The shell goes on below the screen, never over it.
         int below = place_.row + place_.rows;
         if (below < place_.room.rows) {

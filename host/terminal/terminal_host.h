@@ -26,9 +26,10 @@ struct ScreenPlace {
 // The PC on the controlling terminal. Teletype output goes to the
 // terminal's own cursor until a program takes the screen; from then on the
 // terminal shows the 80 x 25 text screen centred on black, sending only what
-// changed, and the graphics modes as pictures. A terminal too small for it is asked to grow; if it stays too
-// small, the PC stands still under a notice until the terminal is large
-// enough or a key says to go on with the top-left part.
+// changed, and the graphics modes as pictures. A terminal too small for it
+// is asked to grow; if it stays too small, the PC stands still under a
+// notice until the terminal is large enough or a key says to go on with the
+// top-left part.
 //
 // Keys are read in raw mode only when the program asks for one, so that
 // what it never asked for stays typed for the next program; Ctrl-C is

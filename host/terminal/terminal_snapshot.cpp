@@ -8,14 +8,15 @@
 namespace host {
 
 std::string terminal_repaint(pc::Machine& m, TermSize room) {
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    TermCaps caps;
+    caps.colours = ColourDepth::Direct;
+    std::string out;
+    append_clear(out, caps);
     if (!m.video.is_text_mode()) {
         TerminalPicture picture(PictureChoice{PictureProtocol::Symbols, ColourDepth::Direct});
         picture.present(m, 0, out, room, true);
         return out;
     }
-    TermCaps caps;
-    caps.colours = ColourDepth::Direct;
     ShownScreen shown(pc::Video::kCols, pc::Video::kRows);
     ScreenWriter writer(caps, pc::Video::kCols);
     bool mono = m.video.is_mono();

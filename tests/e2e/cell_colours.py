@@ -95,6 +95,9 @@ def cells(text, cols=80, rows=25):
         pos = m.end()
         if m.group(2) == "m":
             fg, bg, reverse = apply_sgr(m.group(1), fg, bg, reverse)
+        elif m.group(2) == "J" and m.group(1) == "2":
+            # Erased cells take the background in force.
+            grid = [[(" ", None, bg)] * cols for _ in range(rows)]
         elif m.group(2) == "H":
             p = (m.group(1) or "1;1").split(";")
             row, col = int(p[0] or 1) - 1, int(p[1] if len(p) > 1 and p[1] else 1) - 1

@@ -46,10 +46,12 @@ class Pictures(harness.PcrunTestCase):
         best = min(range(len(d)), key=d.__getitem__)
         return best if d[best] < CLOSE else None
 
-    def assert_margins_blank(self, grid):
+    def assert_margins_black(self, grid, right=True):
+        """Beside the picture the PC's black."""
         for row in grid:
-            for cell in row[:COL0] + row[COL0 + COLS:]:
-                self.assertEqual(cell, (" ", None, None))
+            for cell in row[:COL0] + (row[COL0 + COLS:] if right else []):
+                self.assertEqual(cell[0], " ")
+                self.assertEqual(cell[2], (0, 0, 0))
 
 
 class PcrunTest(Pictures):
@@ -62,7 +64,7 @@ class PcrunTest(Pictures):
             d = self.differences(grid)
             self.assertLess(d[i], CLOSE, f"picture {i}: {d}")
             self.assertTrue(all(d[k] > 4 * CLOSE for k in range(len(d)) if k != i), d)
-            self.assert_margins_blank(grid)
+            self.assert_margins_black(grid)
 
     def test_ans_of_the_text_screen_is_its_text(self):
         self.assertEqual(self.pcrun("--snapshot", "200:s.txt", "--snapshot", "200:s.ans",
@@ -104,7 +106,8 @@ class TerminalTest(Pictures):
         p.wait_for(lambda lines: any("[J]a" in l for l in lines), "the question")
         p.type("j")
         seen = [self.wait_picture(p, i) for i in range(len(STARTS_S))]
-        self.assert_margins_blank(cell_colours.cells(p.screen_sgr()))
+        # tmux leaves out erased cells at the end of a line.
+        self.assert_margins_black(cell_colours.cells(p.screen_sgr()), right=False)
         for i in range(1, len(seen)):
             took = seen[i] - seen[0]
             self.assertAlmostEqual(took, STARTS_S[i] - STARTS_S[0], delta=0.8,

@@ -141,7 +141,7 @@ class TerminalTest(harness.PaneTestCase):
         self.assertEqual(rc, 1, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")
 
-    def test_a_closing_line_comes_below_the_last_screen(self):
+    def test_the_shell_goes_on_below_the_last_screen(self):
         p = self.pane()
         p.line("DISPLAY= WAYLAND_DISPLAY= t $B/diaschau SHOW.TXT")
         p.wait_reading("diaschau")
@@ -149,8 +149,11 @@ class TerminalTest(harness.PaneTestCase):
         rc, same, lines = p.result()
         self.assertEqual(rc, 0)
         self.assertTrue(same, "terminal modes changed")
-        row = harness.row_of(lines, "Bilder brauchen ein Fenster (keine Anzeige gefunden)")
-        self.assertEqual(lines[row + 1], "TTY=same", "\n".join(lines))
+        # The show's last screen (cleared for text) stays above, no word of
+        # the program's own comes after it.
+        row = harness.row_of(lines, "TTY=same")
+        self.assertGreater(row, 20, "\n".join(lines))
+        self.assertEqual([l for l in lines[:row] if l], [], "\n".join(lines))
 
     def test_a_second_ctrl_c_ends_any_program(self):
         p = self.pane()

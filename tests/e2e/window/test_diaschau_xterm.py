@@ -85,12 +85,11 @@ class XtermTest(harness.PcrunTestCase):
             best = min(range(len(d)), key=d.__getitem__)
             if d[best] < CLOSE and best not in seen:
                 seen.append(best)
-                # Nothing beside the picture but the terminal's background
-                # (within the line that frames the window).
+                # Nothing beside the picture but the PC's black.
                 left, _, right, bottom = box
-                for margin in ((1, 1, left, bottom), (right + 1, 1, shot.width - 1, bottom)):
+                for margin in ((0, 0, left, bottom), (right + 1, 0, shot.width, bottom)):
                     colours = shot.crop(margin).getcolors(1 << 16)
-                    self.assertEqual([c for _, c in colours], [(255, 255, 255)], margin)
+                    self.assertEqual([c for _, c in colours], [(0, 0, 0)], margin)
             time.sleep(0.1)
         self.assertEqual(seen, list(range(len(self.refs))), f"last distances {d}")
         xterm.wait(timeout=DEADLINE_S)
