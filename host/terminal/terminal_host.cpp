@@ -262,7 +262,7 @@ void TerminalHost::present(pc::Machine& m) {
     if (tty_->take_resumed()) grow_asked_ = false;
     const bool graphics = !m.video.is_text_mode();
     // Between a picture and the text screen the terminal is cleared.
-    if (graphics != picture_shown_) repaint_due_ = true;
+    if (graphics != picture_shown_) repaint();
     if (picture_shown_ && !graphics) {
         picture_->leave(out_);
         picture_shown_ = false;
