@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put_file("pic.pcx", {data, size});
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::fresh();
     int status = -1;
     const int code =
         rig.m.run([&](pc::Machine& m) { status = slideshow::FASTPCX(m, "D:\\PIC.PCX"); });

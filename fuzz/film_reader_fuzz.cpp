@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t half = kHalves[data[0] % 4];
     const std::span<const uint8_t> film(data + 1, size - 1);
     fuzz::put_file("film.vsf", film);
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::fresh();
     std::vector<uint32_t> forward, backward;
     const int code = rig.m.run([&](pc::Machine& m) {
         player::player_start_up(m);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view file = fuzz::as_text(data + 2, size - 2);
     const size_t start = data[1] % (file.size() + 8); // past the end too
     fuzz::put_file("show.txt", {data + 2, size - 2});
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::fresh();
     auto h = rig.m.files.open("D:\\SHOW.TXT", 0);
     fuzz::expect(h.ok, "the file opens");
     rig.m.files.seek(h.value, int32_t(start), 0);

@@ -1,13 +1,16 @@
 #include "fuzz/fuzz_support.h"
 
+#include "host/headless/key_list.h"
+#include "host/headless/snapshot.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fuzz {
-
-namespace {
 
 const std::string& folder() {
     static const std::string path = [] {
@@ -22,14 +25,18 @@ const std::string& folder() {
     return path;
 }
 
+namespace {
+
 std::vector<host::ScriptKey> enter_keys() {
     return std::vector<host::ScriptKey>(4, {host::ScriptKey::Kind::Word, pc::keys::kEnter, {}});
 }
 
-pc::MachineConfig config() {
+pc::MachineConfig config(std::vector<std::string> args) {
     pc::MachineConfig cfg;
     cfg.start_ticks = 0;
+    cfg.drives['C'] = folder();
     cfg.drives['D'] = folder();
+    cfg.args = std::move(args);
     return cfg;
 }
 
@@ -41,6 +48,20 @@ void expect(bool ok, const char* what) {
     std::abort();
 }
 
+std::vector<std::span<const uint8_t>> split_parts(const uint8_t* data, size_t size, size_t count) {
+    std::vector<std::span<const uint8_t>> parts;
+    std::string_view rest = as_text(data, size);
+    while (parts.size() + 1 < count) {
+        const size_t at = rest.find(kSeparator);
+        if (at == rest.npos) break;
+        parts.emplace_back(reinterpret_cast<const uint8_t*>(rest.data()), at);
+        rest.remove_prefix(at + kSeparator.size());
+    }
+    parts.emplace_back(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+    parts.resize(count);
+    return parts;
+}
+
 void put_file(const std::string& name, std::span<const uint8_t> bytes) {
     std::ofstream out(folder() + "/" + name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -48,12 +69,46 @@ void put_file(const std::string& name, std::span<const uint8_t> bytes) {
     expect(bool(out), "the input file is written");
 }
 
-Rig::Rig() : host(enter_keys()), m(host, config()) {
-    host.set_timeout_ms(10 * 60 * 1000);
+void clear_folder() {
+    for (const auto& e : std::filesystem::directory_iterator(folder()))
+        std::filesystem::remove_all(e.path());
+}
+
+std::vector<host::ScriptKey> keys_from_text(std::string_view list) {
+    if (list.empty()) return {};
+    host::KeyListResult r = host::parse_key_list(list);
+    return r.ok ? r.keys : std::vector<host::ScriptKey>{};
+}
+
+Rig::Rig() : m((forward_.host.emplace(), forward_), config({})) {}
+
+Rig& Rig::fresh(Setup setup) {
+    // The folder is the current directory before the machine's DOS first
+    // looks at it.
+    static Rig& rig = []() -> Rig& {
+        expect(chdir(folder().c_str()) == 0, "the folder becomes the current directory");
+        static Rig r;
+        return r;
+    }();
+    rig.forward_.host.emplace(setup.keys ? std::move(*setup.keys) : enter_keys());
+    rig.forward_.host->set_timeout_ms(setup.timeout_ms);
+    rig.m.reset(config(std::move(setup.args)));
+    return rig;
 }
 
 std::span<const uint8_t> memory(pc::Machine& m) {
     return {m.mem.at(uint32_t(0)), pc::Memory::kSize};
+}
+
+void check_final_screen(Rig& rig) {
+    expect(rig.host().ended(), "the host saw the program end");
+    const std::string txt = host::snapshot_txt(rig.m);
+    expect(std::count(txt.begin(), txt.end(), '\n') == 26, "25 lines and the cursor line");
+    const std::string cells = host::snapshot_cells(rig.m);
+    expect(std::count(cells.begin(), cells.end(), '\n') == 26, "25 rows of cells and the cursor");
+    expect(rig.host().cells().size() == 2000, "2000 cells");
+    const pc::CursorInfo c = rig.host().cursor();
+    expect(c.col < 80 && c.row < 25, "the cursor is on the screen");
 }
 
 } // namespace fuzz

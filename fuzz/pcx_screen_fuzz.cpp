@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static constexpr uint8_t kModes[] = {0x13, 0x12, 0x10};
     const uint8_t mode = kModes[data[0] % 3];
     const std::span<const uint8_t> cdata(data + 1, size - 1);
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::fresh();
     pc::Machine& m = rig.m;
     m.video.set_mode(mode);
     const auto before = fuzz::memory(m);
