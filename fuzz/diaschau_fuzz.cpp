@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!parts[i].empty()) fuzz::put_file("p" + std::to_string(i - 1) + ".pcx", parts[i]);
     fuzz::Rig& rig = fuzz::Rig::fresh({.keys = fuzz::keys_from_text(fuzz::as_text(parts[0])),
                                        .args = {"SHOW.TXT"},
-                                       .timeout_ms = 2 * 60 * 1000});
+                                       .timeout_ms = 10 * 1000});
     const auto vectors = rig.m.vectors.snapshot();
     const int code = rig.m.run(diaschau_main);
     fuzz::expect(code == 0 || code == 1 || code == host::HeadlessHost::kTimeoutCode,

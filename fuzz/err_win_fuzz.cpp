@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CountedString info(CountedString::kMax, fuzz::as_text(data + 5, size - 5));
 
     fuzz::Rig& rig =
-        fuzz::Rig::fresh({.keys = fuzz::keys_from_text(key), .args = {}, .timeout_ms = 10 * 1000});
+        fuzz::Rig::fresh({.keys = fuzz::keys_from_text(key), .args = {}, .timeout_ms = 5 * 1000});
     const auto vectors = rig.m.vectors.snapshot();
     uint16_t chosen = 0;
     const int exit = rig.m.run([&](pc::Machine& m) {

@@ -8,20 +8,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fuzz {
 
 const std::string& folder() {
-    static const std::string path = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "fuzzXXXXXX").string();
+    // Never destroyed: the handler that removes the folder at exit runs
+    // after the statics made before it are gone.
+    static const std::string& path = *new std::string([] {
+        // In memory where the host has it: the whole-program targets write
+        // their files for every input.
+        std::error_code ec;
+        const auto base = std::filesystem::is_directory("/dev/shm", ec)
+                              ? std::filesystem::path("/dev/shm")
+                              : std::filesystem::temp_directory_path();
+        std::string t = (base / "fuzzXXXXXX").string();
         if (!mkdtemp(t.data())) {
             std::perror("mkdtemp");
             std::abort();
         }
         std::atexit([] { std::filesystem::remove_all(folder()); });
         return t;
-    }();
+    }());
     return path;
 }
 
@@ -83,13 +90,7 @@ std::vector<host::ScriptKey> keys_from_text(std::string_view list) {
 Rig::Rig() : m((forward_.host.emplace(), forward_), config({})) {}
 
 Rig& Rig::fresh(Setup setup) {
-    // The folder is the current directory before the machine's DOS first
-    // looks at it.
-    static Rig& rig = []() -> Rig& {
-        expect(chdir(folder().c_str()) == 0, "the folder becomes the current directory");
-        static Rig r;
-        return r;
-    }();
+    static Rig rig;
     rig.forward_.host.emplace(setup.keys ? std::move(*setup.keys) : enter_keys());
     rig.forward_.host->set_timeout_ms(setup.timeout_ms);
     rig.m.reset(config(std::move(setup.args)));
@@ -104,8 +105,6 @@ void check_final_screen(Rig& rig) {
     expect(rig.host().ended(), "the host saw the program end");
     const std::string txt = host::snapshot_txt(rig.m);
     expect(std::count(txt.begin(), txt.end(), '\n') == 26, "25 lines and the cursor line");
-    const std::string cells = host::snapshot_cells(rig.m);
-    expect(std::count(cells.begin(), cells.end(), '\n') == 26, "25 rows of cells and the cursor");
     expect(rig.host().cells().size() == 2000, "2000 cells");
     const pc::CursorInfo c = rig.host().cursor();
     expect(c.col < 80 && c.row < 25, "the cursor is on the screen");

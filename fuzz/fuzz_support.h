@@ -11,8 +11,9 @@
 
 // What the fuzz targets share: a broken invariant is a crash, so that
 // libFuzzer keeps the input and a replay run fails; a folder of the process's
-// own, which is the current directory and is mounted as drives C: and D:;
-// one machine, powered on again for every input.
+// own, mounted as drives C: (the current drive, so that a name without a
+// drive or folder lands there) and D:; one machine, powered on again for
+// every input.
 namespace fuzz {
 
 void expect(bool ok, const char* what);
@@ -84,7 +85,7 @@ class Rig {
 std::span<const uint8_t> memory(pc::Machine& m);
 
 // The end of a whole-program run: the text snapshot of the screen is whole
-// (25 lines, 2000 cells, the cursor on the screen).
+// (25 lines and the cursor's), of 2000 cells, the cursor on the screen.
 void check_final_screen(Rig& rig);
 
 } // namespace fuzz

@@ -1,7 +1,6 @@
 // Runs a fuzz target's function once over every file of the folders (or the
 // files) named on the command line, so that a compiler without libFuzzer
-// still checks the committed seeds. The names are made absolute first: a
-// target may change the current directory.
+// still checks the committed seeds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +17,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (fs::is_directory(argv[i])) {
             for (const auto& e : fs::directory_iterator(argv[i]))
-                if (e.is_regular_file()) inputs.push_back(fs::absolute(e.path()));
+                if (e.is_regular_file()) inputs.push_back(e.path());
         } else {
-            inputs.push_back(fs::absolute(argv[i]));
+            inputs.push_back(argv[i]);
         }
     }
     std::sort(inputs.begin(), inputs.end());

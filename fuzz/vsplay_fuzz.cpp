@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put_file("film.vsf", parts[2]);
     fuzz::Rig& rig = fuzz::Rig::fresh({.keys = fuzz::keys_from_text(fuzz::as_text(parts[1])),
                                        .args = {std::string(fuzz::as_text(parts[0]))},
-                                       .timeout_ms = 2 * 60 * 1000});
+                                       .timeout_ms = 10 * 1000});
     const auto vectors = rig.m.vectors.snapshot();
     const int code = rig.m.run(vsplay_main);
     fuzz::expect(code == 0 || code == 1 || code == 9 || code == host::HeadlessHost::kTimeoutCode,

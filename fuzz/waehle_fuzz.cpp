@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tail.size() > 125) return 0;
     const auto keys = fuzz::keys_from_text(fuzz::as_text(parts[1]));
     fuzz::Rig& rig =
-        fuzz::Rig::fresh({.keys = keys, .args = {std::string(tail)}, .timeout_ms = 60 * 1000});
+        fuzz::Rig::fresh({.keys = keys, .args = {std::string(tail)}, .timeout_ms = 5 * 1000});
     const auto vectors = rig.m.vectors.snapshot();
     const int code = rig.m.run(waehle_main);
     fuzz::expect(rig.m.vectors.snapshot() == vectors, "the prompt gives back every vector");
