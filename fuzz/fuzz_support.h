@@ -61,7 +61,8 @@ class Rig {
     host::HeadlessHost& host() { return *forward_.host; }
 
   private:
-    // Hands every call to the host of the current input.
+    // Hands every call of pc::Host (each one, so that none falls back to a
+    // default) to the host of the current input.
     struct Forward : pc::Host {
         std::optional<host::HeadlessHost> host;
         uint64_t now_us() override { return host->now_us(); }
@@ -69,6 +70,7 @@ class Rig {
             host->wait(deadline_us, keys_waiting);
         }
         void poll(pc::KeySink& sink) override { host->poll(sink); }
+        void keys_asked(pc::KeySink& sink) override { host->keys_asked(sink); }
         void present(pc::Machine& m) override { host->present(m); }
         void line_output(uint8_t ch, uint8_t attr) override { host->line_output(ch, attr); }
         void speaker(uint32_t hz) override { host->speaker(hz); }
