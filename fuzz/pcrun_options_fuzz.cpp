@@ -1,8 +1,8 @@
 // pcrun's command line over arbitrary words (the input cut at NUL bytes).
 // A command line is taken or refused with a reason, never both; what is
 // taken names a program pcrun has and keeps every number within its range.
+#include "apps/common/programs.h"
 #include "apps/pcrun/options.h"
-#include "apps/pcrun/programs.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.ok) return 0;
     const pcrun::Options& o = r.options;
     if (o.help) return 0;
-    fuzz::expect(pcrun::find_program(o.program) != nullptr, "the program is one of pcrun's");
+    fuzz::expect(apps::find_program(o.program) != nullptr, "the program is one of pcrun's");
     fuzz::expect(o.config.floppies >= 0 && o.config.floppies <= 4, "0 to 4 floppy drives");
     fuzz::expect(o.config.memory_kb <= 640, "at most 640 KB");
     fuzz::expect(o.config.start_ticks && *o.config.start_ticks < 0x1800B0,
