@@ -101,7 +101,7 @@ function(link_layers)
             set(extra "")
         endif()
         # The loose headers of the folders above its own, up to its layer's
-        # top folder (host/cp437.h for host/terminal/), belong to it too.
+        # top folder (host/screen_image.h for host/terminal/), belong to it too.
         set(above ${own})
         while(above MATCHES "/")
             get_filename_component(above ${above} DIRECTORY)

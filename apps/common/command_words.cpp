@@ -1,6 +1,6 @@
 #include "apps/common/command_words.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <iostream>
 
@@ -9,7 +9,7 @@ namespace apps {
 CommandWords command_words(std::span<const std::string> utf8) {
     CommandWords r;
     for (size_t i = 0; i < utf8.size(); ++i) {
-        auto word = host::utf8_to_cp437(utf8[i], &r.bad);
+        auto word = pc::utf8_to_cp437(utf8[i], &r.bad);
         if (!word) {
             r.words.clear();
             r.bad_word = i + 1;

@@ -1,6 +1,7 @@
 #include "apps/common/terminal_app.h"
 
 #include "host/terminal/terminal_host.h"
+#include "pc/cp437.h"
 
 namespace apps {
 

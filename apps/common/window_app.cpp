@@ -3,6 +3,7 @@
 #include "apps/common/terminal_app.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
+#include "pc/cp437.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "apps/common/command_words.h"
 #include "apps/common/programs.h"
 #include "host/headless/snapshot.h"
+#include "pc/cp437.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Build step: writes the code page 437 glyph table from a GNU Unifont .hex
 // file (lines "XXXX:" + 32 hex digits for an 8x16 glyph).
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <charconv>
 #include <cstdint>
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     std::string table;
     for (int ch = 0; ch < 256; ++ch) {
-        char32_t cp = host::cp437_to_unicode(uint8_t(ch));
+        char32_t cp = pc::cp437_to_unicode(uint8_t(ch));
         std::string bits(32, '0');
         // Code points below the blank have no glyph of their own; the PC
         // shows them (character 0) as an empty cell.

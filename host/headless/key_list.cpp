@@ -1,6 +1,6 @@
 #include "host/headless/key_list.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 
 #include <algorithm>
@@ -42,8 +42,8 @@ bool same_name(std::string_view a, std::string_view b) {
 // The one code point `s` consists of, if it is exactly one well-formed
 // UTF-8 sequence.
 std::optional<char32_t> single_code_point(std::string_view s) {
-    Utf8Char c = utf8_decode(s);
-    if (c.status != Utf8Char::Status::Ok || c.length != s.size()) return std::nullopt;
+    pc::Utf8Char c = pc::utf8_decode(s);
+    if (c.status != pc::Utf8Char::Status::Ok || c.length != s.size()) return std::nullopt;
     return c.cp;
 }
 
@@ -67,7 +67,7 @@ std::optional<ScriptKey> parse_name(std::string_view name, std::string& error) {
         error = "not a printable character";
         return std::nullopt;
     }
-    auto byte = unicode_to_cp437(*cp);
+    auto byte = pc::unicode_to_cp437(*cp);
     if (!byte || *byte < 0x20) {
         error = "not in code page 437";
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "host/headless/snapshot.h"
 
-#include "host/cp437.h"
 #include "host/screen_image.h"
 #include "host/terminal/terminal_snapshot.h"
+#include "pc/cp437.h"
 
 #include <png.h>
 
@@ -40,7 +40,7 @@ std::vector<std::string> snapshot_lines(pc::Machine& m) {
     for (int row = 0; row < s.rows; ++row) {
         std::string line;
         for (int col = 0; col < s.cols; ++col) {
-            line += cp437_to_utf8(s.cells[size_t(row * s.cols + col) * 2]);
+            line += pc::cp437_to_utf8(s.cells[size_t(row * s.cols + col) * 2]);
         }
         lines.push_back(std::move(line));
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -227,16 +227,16 @@ KeyDecode decode_key(std::string_view in, bool more_may_follow) {
     }
     if (b < 0x80) return key(k::for_char(b), 1);
 
-    Utf8Char c = utf8_decode(in);
+    pc::Utf8Char c = pc::utf8_decode(in);
     switch (c.status) {
-    case Utf8Char::Status::Incomplete:
+    case pc::Utf8Char::Status::Incomplete:
         return more_may_follow ? need_more() : skip(in.size());
-    case Utf8Char::Status::Invalid:
+    case pc::Utf8Char::Status::Invalid:
         return skip(c.length);
-    case Utf8Char::Status::Ok:
+    case pc::Utf8Char::Status::Ok:
         break;
     }
-    auto byte = unicode_to_cp437(c.cp);
+    auto byte = pc::unicode_to_cp437(c.cp);
     if (!byte || *byte == 0) return skip(c.length);
     return key(k::for_char(*byte), c.length);
 }

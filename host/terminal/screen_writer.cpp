@@ -1,7 +1,7 @@
 #include "host/terminal/screen_writer.h"
 
-#include "host/cp437.h"
 #include "host/terminal/term_glyphs.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -125,7 +125,7 @@ void ScreenWriter::draw(std::string& out, std::span<const uint8_t> cells,
 
 void append_line_char(std::string& out, uint8_t ch, const TermCaps& caps) {
     if (caps.utf8) {
-        out += cp437_to_utf8(ch);
+        out += pc::cp437_to_utf8(ch);
     } else {
         out += ascii_glyph(ch).ascii;
     }
@@ -133,7 +133,7 @@ void append_line_char(std::string& out, uint8_t ch, const TermCaps& caps) {
 
 void ScreenWriter::put_char(std::string& out, uint8_t ch) {
     if (caps_.utf8) {
-        out += cp437_to_utf8(ch);
+        out += pc::cp437_to_utf8(ch);
         return;
     }
     const AsciiGlyph g = ascii_glyph(ch);

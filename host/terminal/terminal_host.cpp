@@ -1,7 +1,7 @@
 #include "host/terminal/terminal_host.h"
 
-#include "host/cp437.h"
 #include "host/terminal/key_decoder.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -193,7 +193,7 @@ void TerminalHost::hold() {
         std::string notice = too_small_notice(place_.room);
         size_t bytes = 0;
         for (int shown = 0; bytes < notice.size() && shown < place_.room.cols; ++shown) {
-            Utf8Char c = utf8_decode(std::string_view(notice).substr(bytes));
+            pc::Utf8Char c = pc::utf8_decode(std::string_view(notice).substr(bytes));
             bytes += std::max<size_t>(c.length, 1);
         }
         out_ += "\x1b[0m\x1b[H\x1b[2J" + notice.substr(0, bytes);

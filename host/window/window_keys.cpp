@@ -1,6 +1,6 @@
 #include "host/window/window_keys.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 
 #include <optional>
@@ -64,7 +64,7 @@ std::optional<Named> named_key(SDL_Keycode sym, uint16_t mod) {
 // gives none, or it is dropped), so the key itself tells which.
 uint16_t alt_word(SDL_Keycode sym) {
     if (sym < 0x20 || sym > 0xFF) return 0;
-    auto ch = unicode_to_cp437(char32_t(sym));
+    auto ch = pc::unicode_to_cp437(char32_t(sym));
     return ch ? k::with_alt(*ch) : 0;
 }
 
@@ -91,11 +91,11 @@ WindowKey window_key(SDL_Keycode sym, uint16_t mod) {
 std::vector<uint16_t> window_text_words(std::string_view utf8) {
     std::vector<uint16_t> words;
     while (!utf8.empty()) {
-        Utf8Char c = utf8_decode(utf8);
-        if (c.status == Utf8Char::Status::Incomplete) break;
+        pc::Utf8Char c = pc::utf8_decode(utf8);
+        if (c.status == pc::Utf8Char::Status::Incomplete) break;
         utf8.remove_prefix(c.length);
-        if (c.status != Utf8Char::Status::Ok) continue;
-        auto ch = unicode_to_cp437(c.cp);
+        if (c.status != pc::Utf8Char::Status::Ok) continue;
+        auto ch = pc::unicode_to_cp437(c.cp);
         if (ch && *ch >= 0x20) words.push_back(k::for_char(*ch));
     }
     return words;

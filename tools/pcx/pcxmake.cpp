@@ -1,6 +1,6 @@
 // pcxmake: the demo show, a check of a show file, PNG to PCX.
-#include "host/cp437.h"
 #include "host/headless/headless_host.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"
 #include "tools/pcx/demo_pictures.h"
@@ -59,7 +59,7 @@ int demo(const std::filesystem::path& dir) {
 
 // The name as diaschau gets it from its command line: in code page 437.
 int check(std::string_view show) {
-    std::string name = host::utf8_to_cp437(show).value_or(std::string(show));
+    std::string name = pc::utf8_to_cp437(show).value_or(std::string(show));
     host::HeadlessHost host;
     pc::Machine m(host);
     int code = 1;

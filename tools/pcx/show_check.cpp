@@ -1,6 +1,6 @@
 #include "tools/pcx/show_check.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"
 #include "slideshow/freadln.h"
@@ -17,7 +17,7 @@ namespace {
 using namespace slideshow;
 
 void say(std::ostream& out, std::string_view cp437) {
-    out << host::cp437_to_utf8(cp437) << "\n";
+    out << pc::cp437_to_utf8(cp437) << "\n";
 }
 
 std::string delay_text(int32_t hundredths) {

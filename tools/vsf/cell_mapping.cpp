@@ -1,7 +1,7 @@
 #include "tools/vsf/cell_mapping.h"
 
-#include "host/cp437.h"
 #include "host/screen_image.h"
+#include "pc/cp437.h"
 
 #include <string_view>
 
@@ -180,7 +180,7 @@ uint8_t pc_attribute(const TermLook& look) {
 
 uint8_t pc_char(char32_t cp) {
     if (cp == 0) return ' ';
-    if (auto b = host::unicode_to_cp437(cp); b && cp >= 0x20 && cp != 0x7F) return *b;
+    if (auto b = pc::unicode_to_cp437(cp); b && cp >= 0x20 && cp != 0x7F) return *b;
     for (const Range& r : kStandIns)
         if (cp >= r.first && cp <= r.last) return r.ch;
     if (cp >= 0xC0 && cp < 0x180) return uint8_t(kBaseLetters[cp - 0xC0]);

@@ -1,6 +1,6 @@
 #include "tools/vsf/film_text.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <cctype>
 
@@ -23,7 +23,7 @@ bool shows_glyph(uint8_t b) {
 void put_char_arg(std::string& out, uint8_t ch) {
     if (shows_glyph(ch)) {
         out += '\'';
-        out += host::cp437_to_utf8(ch);
+        out += pc::cp437_to_utf8(ch);
         out += '\'';
     } else {
         out += "0x";
@@ -48,7 +48,7 @@ void put_text(std::string& out, const uint8_t* text, size_t n) {
         } else if (b == '"') {
             out += "\"\"";
         } else if (shows_glyph(b)) {
-            out += host::cp437_to_utf8(b);
+            out += pc::cp437_to_utf8(b);
         } else {
             out += "{0x";
             put_hex(out, b);
@@ -210,8 +210,8 @@ class LineParser {
 
     // A character of text as its code page 437 byte.
     std::optional<uint8_t> glyph() {
-        const host::Utf8Char c = host::utf8_decode(s_.substr(i_));
-        if (c.status != host::Utf8Char::Status::Ok) {
+        const pc::Utf8Char c = pc::utf8_decode(s_.substr(i_));
+        if (c.status != pc::Utf8Char::Status::Ok) {
             fail("invalid UTF-8");
             return std::nullopt;
         }
@@ -220,7 +220,7 @@ class LineParser {
                  kHex[c.cp & 15] + "}");
             return std::nullopt;
         }
-        const std::optional<uint8_t> b = host::unicode_to_cp437(c.cp);
+        const std::optional<uint8_t> b = pc::unicode_to_cp437(c.cp);
         if (!b) {
             fail("'" + std::string(s_.substr(i_, c.length)) + "' has no code page 437 character");
             return std::nullopt;

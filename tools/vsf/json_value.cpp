@@ -1,6 +1,6 @@
 #include "tools/vsf/json_value.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <charconv>
 #include <cstdio>
@@ -162,7 +162,7 @@ class Parser {
                 }
                 // A lone surrogate has no UTF-8 form: the replacement character.
                 if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
-                host::utf8_append(out, cp);
+                pc::utf8_append(out, cp);
                 break;
             }
             default:

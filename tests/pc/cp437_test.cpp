@@ -1,18 +1,18 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using host::cp437_to_unicode;
-using host::cp437_to_utf8;
-using host::unicode_to_cp437;
-using host::utf8_decode;
-using Status = host::Utf8Char::Status;
+using pc::cp437_to_unicode;
+using pc::cp437_to_utf8;
+using pc::unicode_to_cp437;
+using pc::utf8_decode;
+using Status = pc::Utf8Char::Status;
 
 TEST(Cp437, EveryByteComesBackFromItsCodePoint) {
     for (int ch = 0; ch < 256; ++ch) {
-        auto back = unicode_to_cp437(cp437_to_unicode(uint8_t(ch)));
+        auto back = pc::unicode_to_cp437(pc::cp437_to_unicode(uint8_t(ch)));
         ASSERT_TRUE(back.has_value()) << ch;
         EXPECT_EQ(*back, ch);
     }
@@ -28,20 +28,20 @@ TEST(Cp437, FixedGlyphs) {
         {0x81, U'ü'}, {0x84, U'ä'}, {0x8E, U'Ä'}, {0x94, U'ö'}, {0x99, U'Ö'}, {0x9A, U'Ü'},
         {0xB3, U'│'}, {0xC9, U'╔'}, {0xDB, U'█'}, {0xE1, U'ß'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
     };
-    for (const auto& c : cases) EXPECT_EQ(cp437_to_unicode(c.ch), c.cp) << int(c.ch);
+    for (const auto& c : cases) EXPECT_EQ(pc::cp437_to_unicode(c.ch), c.cp) << int(c.ch);
 }
 
 TEST(Cp437, ByteStringToUtf8) {
-    EXPECT_EQ(cp437_to_utf8(std::string_view("Gr\x81\xE1\x65 \x01\xC4", 8)), "Grüße ☺─");
-    EXPECT_EQ(cp437_to_utf8(uint8_t(0)), " ");
-    EXPECT_EQ(cp437_to_utf8(uint8_t(0x8E)), "Ä");
+    EXPECT_EQ(pc::cp437_to_utf8(std::string_view("Gr\x81\xE1\x65 \x01\xC4", 8)), "Grüße ☺─");
+    EXPECT_EQ(pc::cp437_to_utf8(uint8_t(0)), " ");
+    EXPECT_EQ(pc::cp437_to_utf8(uint8_t(0x8E)), "Ä");
 }
 
 TEST(Cp437, CodePointsWithoutAByte) {
-    EXPECT_FALSE(unicode_to_cp437(U'€').has_value());
-    EXPECT_FALSE(unicode_to_cp437(U'😀').has_value());
-    EXPECT_EQ(unicode_to_cp437(U'β'), 0xE1);
-    EXPECT_EQ(unicode_to_cp437(U'\r'), 0x0D);
+    EXPECT_FALSE(pc::unicode_to_cp437(U'€').has_value());
+    EXPECT_FALSE(pc::unicode_to_cp437(U'😀').has_value());
+    EXPECT_EQ(pc::unicode_to_cp437(U'β'), 0xE1);
+    EXPECT_EQ(pc::unicode_to_cp437(U'\r'), 0x0D);
 }
 
 TEST(Utf8, Decode) {
@@ -67,7 +67,7 @@ TEST(Utf8, Decode) {
         {"\xFF", Status::Invalid, 0, 1},
     };
     for (const auto& c : cases) {
-        auto r = utf8_decode(c.in);
+        auto r = pc::utf8_decode(c.in);
         EXPECT_EQ(r.status, c.status) << c.in;
         EXPECT_EQ(r.length, c.length) << c.in;
         if (c.status == Status::Ok) {
@@ -77,10 +77,10 @@ TEST(Utf8, Decode) {
 }
 
 TEST(Utf8, WordsToCp437) {
-    EXPECT_EQ(host::utf8_to_cp437("J\xc3\xa4\xc3\x84\xc3\x9f"), "J\x84\x8e\xe1");
-    EXPECT_EQ(host::utf8_to_cp437("a\xff\xc3"), "a\xff\xc3") << "no UTF-8: bytes as they are";
+    EXPECT_EQ(pc::utf8_to_cp437("J\xc3\xa4\xc3\x84\xc3\x9f"), "J\x84\x8e\xe1");
+    EXPECT_EQ(pc::utf8_to_cp437("a\xff\xc3"), "a\xff\xc3") << "no UTF-8: bytes as they are";
     std::string bad;
-    EXPECT_EQ(host::utf8_to_cp437("a\xe2\x82\xac", &bad), std::nullopt);
+    EXPECT_EQ(pc::utf8_to_cp437("a\xe2\x82\xac", &bad), std::nullopt);
     EXPECT_EQ(bad, "\xe2\x82\xac");
 }
 

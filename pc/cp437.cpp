@@ -1,10 +1,10 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8, std::string* bad
     return out;
 }
 
-} // namespace host
+} // namespace pc

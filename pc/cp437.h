@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 // Code page 437 as the PC's screen shows it: 01h-1Fh and 7Fh are the glyphs
 // (☺ ☻ ♥ ... ⌂), not control codes. 00h is U+0000, a blank cell.
@@ -36,4 +36,4 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8, std::string* bad
 
 void utf8_append(std::string& out, char32_t cp);
 
-} // namespace host
+} // namespace pc
