@@ -1,5 +1,6 @@
 #include "pc/dos_files.h"
 
+#include "pc/dos_names.h"
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -16,54 +17,6 @@ namespace {
 
 constexpr uint8_t kReadFault = 0x0B;
 constexpr int kRetryLimit = 3;
-
-uint8_t upper(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
-    switch (c) {
-    case 0x84:
-        return 0x8E;
-    case 0x94:
-        return 0x99;
-    case 0x81:
-        return 0x9A;
-    }
-    return c;
-}
-
-// Host names are UTF-8; the few non-ASCII letters a German name holds are
-// brought to code page 437, anything else stands as '_'.
-std::string host_name_to_cp437(std::string_view utf8) {
-    struct Pair {
-        const char* utf8;
-        uint8_t cp;
-    };
-    static constexpr Pair kLetters[] = {{"\xC3\xA4", 0x84}, {"\xC3\xB6", 0x94}, {"\xC3\xBC", 0x81},
-                                        {"\xC3\x84", 0x8E}, {"\xC3\x96", 0x99}, {"\xC3\x9C", 0x9A},
-                                        {"\xC3\x9F", 0xE1}};
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        uint8_t c = uint8_t(utf8[i]);
-        if (c < 0x80) {
-            out += char(c);
-            ++i;
-            continue;
-        }
-        bool found = false;
-        for (const auto& p : kLetters) {
-            if (utf8.substr(i, 2) == p.utf8) {
-                out += char(p.cp);
-                i += 2;
-                found = true;
-                break;
-            }
-        }
-        if (found) continue;
-        out += '_';
-        ++i;
-        while (i < utf8.size() && (uint8_t(utf8[i]) & 0xC0) == 0x80) ++i;
-    }
-    return out;
-}
 
 uint16_t dos_error_for(int err, bool last_component) {
     switch (err) {
@@ -102,32 +55,6 @@ std::string host_current_directory() {
 
 } // namespace
 
-std::string dos_short_name(std::string_view name) {
-    std::string out;
-    int room = 8;
-    bool dot = false;
-    for (uint8_t c : name) {
-        c = upper(c);
-        if (c <= 0x20) continue;
-        if (c == '.') {
-            if (!dot) {
-                dot = true;
-                room = 3;
-                out += '.';
-            } else if (room == 3) {
-                room = 0;
-                out += '.';
-            }
-            continue;
-        }
-        if (room > 0) {
-            out += char(c);
-            --room;
-        }
-    }
-    return out;
-}
-
 DosFiles::DosFiles(Machine& m) : m_(m), host_cwd_(host_current_directory()) {}
 
 DosFiles::~DosFiles() {
@@ -150,95 +77,116 @@ void DosFiles::close_all() {
     handles_.clear();
 }
 
+namespace {
+
+// The host folder a drive letter stands for, where its relative paths
+// start, or why it has none.
+struct DriveRoot {
+    std::string root, start;
+    uint16_t error = 0;
+    bool not_ready = false;
+};
+
+// `current` is the drive's current folder on the host.
+DriveRoot drive_root(const Machine& m, char letter, const std::string& current) {
+    DriveRoot d;
+    const auto& drives = m.config().drives;
+    if (auto it = drives.find(letter); it != drives.end()) {
+        d.root = it->second;
+        while (d.root.size() > 1 && d.root.back() == '/') d.root.pop_back();
+        d.start = current;
+    } else if (letter == 'C') {
+        d.root.assign(1, '/');
+        d.start = current;
+    } else if ((letter == 'A' || letter == 'B') && m.config().floppies > 0) {
+        d.not_ready = true;
+    } else {
+        d.error = doserr::kInvalidDrive;
+    }
+    return d;
+}
+
+std::vector<std::string> split_components(std::string_view rest) {
+    std::vector<std::string> parts(1);
+    for (char c : rest) {
+        if (c == '\\' || c == '/')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// The names of a host folder as DOS shows them, or the errno of opening it.
+struct Listing {
+    std::vector<DosName> names;
+    int error = 0;
+};
+
+Listing list_folder(const std::string& dir) {
+    Listing l;
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        l.error = errno;
+        return l;
+    }
+    std::vector<std::string> host_names;
+    while (dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") host_names.emplace_back(name);
+    }
+    closedir(d);
+    l.names = dos_names(std::move(host_names));
+    return l;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
     Resolved r;
     std::string_view rest = path;
     char letter = char('A' + m_.dos.current_disk_without_break());
     if (path.size() >= 2 && path[1] == ':') {
-        letter = char(upper(uint8_t(path[0])));
+        letter = char(dos_upper(uint8_t(path[0])));
         rest = path.substr(2);
     }
     r.drive = letter - 'A';
-    std::string root, start;
-    const auto& drives = m_.config().drives;
-    if (auto it = drives.find(letter); it != drives.end()) {
-        root = it->second;
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        start = current_dir(r.drive);
-    } else if (letter == 'C') {
-        root.assign(1, '/');
-        start = current_dir(r.drive);
-    } else if ((letter == 'A' || letter == 'B') && m_.config().floppies > 0) {
-        r.drive_not_ready = true;
-        return r;
-    } else {
-        r.error = doserr::kInvalidDrive;
-        return r;
-    }
+    DriveRoot d = drive_root(m_, letter, current_dir(r.drive));
+    r.drive_not_ready = d.not_ready;
+    r.error = d.error;
+    if (d.not_ready || d.error) return r;
 
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : rest) {
-        if (c == '\\' || c == '/') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    std::string here = start;
-    size_t first = 0;
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-        here = root;
-        first = 1;
-    }
-    for (size_t i = first; i < parts.size(); ++i) {
+    bool from_root = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+    std::vector<std::string> parts = split_components(from_root ? rest.substr(1) : rest);
+    std::string here = from_root ? d.root : d.start;
+    for (size_t i = 0; i < parts.size(); ++i) {
         bool last = i + 1 == parts.size();
+        uint16_t not_found = last ? doserr::kFileNotFound : doserr::kPathNotFound;
         const std::string& p = parts[i];
         if (p == "." || (p.empty() && !last)) continue;
         if (p == "..") {
-            here = parent_of(here, root);
+            here = parent_of(here, d.root);
             continue;
         }
-        std::string wanted = dos_short_name(p);
-        if (wanted.empty()) {
-            r.error = last ? doserr::kFileNotFound : doserr::kPathNotFound;
+        Listing l = list_folder(here);
+        if (l.error) {
+            r.error = l.error == ENOENT ? doserr::kPathNotFound : dos_error_for(l.error, false);
             return r;
         }
-        DIR* dir = opendir(here.c_str());
-        if (!dir) {
-            r.error = dos_error_for(errno, false);
-            if (r.error == doserr::kFileNotFound) r.error = doserr::kPathNotFound;
+        const DosName* found = dos_find(l.names, p);
+        if (!found) {
+            r.error = not_found;
             return r;
         }
-        std::string exact, shortened;
-        while (dirent* e = readdir(dir)) {
-            std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            std::string cp = host_name_to_cp437(name);
-            std::string up;
-            for (uint8_t c : cp) up += char(upper(c));
-            if (up == wanted) {
-                exact = name;
-                break;
-            }
-            if (dos_short_name(cp) == wanted && (shortened.empty() || name < shortened))
-                shortened = name;
-        }
-        closedir(dir);
-        std::string found = exact.empty() ? shortened : exact;
-        if (found.empty()) {
-            r.error = last ? doserr::kFileNotFound : doserr::kPathNotFound;
+        here = join(here, found->host);
+        if (!last && !is_directory(here)) {
+            r.error = doserr::kPathNotFound;
             return r;
-        }
-        here = join(here, found);
-        if (!last) {
-            struct stat st {};
-            if (stat(here.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-                r.error = doserr::kPathNotFound;
-                return r;
-            }
         }
     }
     r.host_path = here;

@@ -13,8 +13,9 @@ class Machine;
 
 // DOS file services (INT 21h 3Dh-3Fh, 42h, 43h) on the drive mapping:
 // C: is the host's root, a relative path starts in the host's current
-// directory, a name component finds the host entry whose name in 8.3 form
-// is the same (DEMO.VSF finds demo.vsf, VERYLONG.VSF finds verylongname.vsf).
+// directory, a name component finds its host entry the way a long-name
+// file system shows it (see dos_names.h: DEMO.VSF finds demo.vsf,
+// VERYLO~1.VSF and verylongname.vsf find verylongname.vsf).
 // A: is a floppy drive without a diskette, B: too on a machine with two
 // floppy drives; their faults go through INT 24h. Other letters are invalid
 // unless the machine's configuration mounts a host folder there.
@@ -91,10 +92,5 @@ class DosFiles {
     Result add_handle(int fd, int drive);
     uint16_t critical_error(int drive, uint8_t error_number);
 };
-
-// The 8.3 form of one name, brought into shape the way the programs do it
-// with their paths: upper case, blanks and control bytes dropped, the name
-// cut to 8 and the extension to 3 characters, a second dot dropped.
-std::string dos_short_name(std::string_view name);
 
 } // namespace pc

@@ -97,10 +97,16 @@ class PcrunTest(harness.PcrunTestCase):
         rows, cursor = self.text("win.txt")
         self.assert_window(rows, cursor, "Fehler: Datei C:VERYLONG.VSF nicht gefunden")
 
-        # There, the film opens: an empty one ends at once with 0.
+        # The cut name finds no near match; the long name's alias opens it
+        # (an empty film ends at once with 0).
         open(self.path("filme/verylongname.vsf"), "wb").close()
+        rc = self.pcrun("--drive", f"C={self.dir}", "--keys", "a@3000", "--snapshot",
+                        "2000:win.txt", "--", "vsplay", "c:/filme/verylongname")
+        self.assertEqual(rc, 1)
+        rows, cursor = self.text("win.txt")
+        self.assert_window(rows, cursor, "Fehler: Datei C:VERYLONG.VSF nicht gefunden")
         rc = self.pcrun("--drive", f"C={self.dir}", "--timeout", "10000", "--", "vsplay",
-                        "c:/filme/verylongname")
+                        "c:/filme/verylo~1")
         self.assertEqual(rc, 0)
 
     def test_two_floppy_drives_ask_dos_for_b(self):
@@ -169,7 +175,7 @@ class TerminalTest(harness.PaneTestCase):
 
         open(os.path.join(p.dir, "filme", "verylongname.vsf"), "wb").close()
         p.clear()
-        p.line("t $B/vsplay filme/verylongname")
+        p.line("t $B/vsplay filme/verylo~1")
         rc, same, lines = p.result()
         self.assertEqual(rc, 0, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")

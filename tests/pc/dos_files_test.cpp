@@ -1,11 +1,14 @@
 #include "fake_host.h"
+#include "pc/dos_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -17,9 +20,11 @@ struct DosFilesTest : ::testing::Test {
     std::unique_ptr<pc::Machine> m;
 
     void SetUp() override {
+        // Tests of this binary and of other builds run at the same time:
+        // the process id keeps their folders apart.
         dir = fs::temp_directory_path() /
-              ("dosfiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("dosfiles_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "Filme");
         std::ofstream(dir / "Filme" / "verylongname.vsf") << "0123456789";
@@ -34,8 +39,8 @@ struct DosFilesTest : ::testing::Test {
     }
 };
 
-TEST_F(DosFilesTest, NamesMatchTheirShortForm) {
-    auto h = m->files.open("D:\\FILME\\VERYLONG.VSF", 0);
+TEST_F(DosFilesTest, LongNamesAreReachedByAliasAndInFull) {
+    auto h = m->files.open("D:\\FILME\\VERYLO~1.VSF", 0);
     ASSERT_TRUE(h.ok) << h.value;
     uint8_t buf[16] = {};
     auto r = m->files.read(h.value, buf, 16);
@@ -75,14 +80,14 @@ TEST_F(DosFilesTest, RelativePathsStartInTheHostsCurrentDirectory) {
     FakeHost h2;
     pc::Machine here(h2, test_config());
     EXPECT_TRUE(here.files.exists("DEMO.VSF"));
-    EXPECT_TRUE(here.files.exists("C:filme\\verylong.vsf"));
+    EXPECT_TRUE(here.files.exists("C:filme\\verylo~1.vsf"));
     std::string absolute = "C:" + (dir / "demo.vsf").string();
     EXPECT_TRUE(here.files.exists(absolute));
     fs::current_path(old);
 }
 
 TEST_F(DosFilesTest, SeekFromStartCurrentAndEnd) {
-    auto h = m->files.open("D:\\FILME\\VERYLONG.VSF", 0).value;
+    auto h = m->files.open("D:\\FILME\\VERYLO~1.VSF", 0).value;
     EXPECT_EQ(m->files.seek(h, 0, 2).position, 10u);
     EXPECT_EQ(m->files.seek(h, 4, 0).position, 4u);
     EXPECT_EQ(m->files.seek(h, 0, 1).position, 4u);
@@ -131,17 +136,96 @@ TEST(DosFilesNoFloppy, DriveAIsInvalidWithoutFloppies) {
     EXPECT_EQ(m.files.open("A:\\X", 0).value, 15);
 }
 
-TEST(DosShortName, BringsNamesInto83Form) {
+// One folder as a user has it; each typed name opens the host file next to
+// it, or none (error 2).
+TEST(DosNames, TypedNamesFindTheHostFileALongNameFileSystemShows) {
+    fs::path dir = fs::temp_directory_path() / ("dosnames_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const char* host_files[] = {
+        "vortrag-2024.vsf", "vortrag-2025.vsf", "titelbild-alt.pcx",   "SHOW.TXT",
+        "show.txt",         "caf\xC3\xA9.vsf",  "\xE2\x82\xACuro.txt", "my film.vsf",
+        "demo.vsf",         "VORTRA~1.VSF" /* an alias must step around it */};
+    for (const char* f : host_files) std::ofstream(dir / f) << f;
     struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {{"verylongname.vsf", "VERYLONG.VSF"},
-                 {"VERYLONGNAME.TEXT", "VERYLONG.TEX"},
-                 {"a.b.c", "A.BC"},
-                 {"my film.vsf", "MYFILM.VSF"},
-                 {"..", ".."},
-                 {"\x84rger", "\x8eRGER"}};
-    for (auto c : cases) EXPECT_EQ(pc::dos_short_name(c.in), c.out) << c.in;
+        const char* typed; // code page 437
+        const char* opens; // host name, or null: not found
+    } cases[] = {
+        {"VORTRAG-2025.VSF", "vortrag-2025.vsf"},
+        {"vortrag-2024.vsf", "vortrag-2024.vsf"},
+        {"VORTRA~2.VSF", "vortrag-2024.vsf"},
+        {"vortra~3.vsf", "vortrag-2025.vsf"},
+        {"VORTRA~1.VSF", "VORTRA~1.VSF"},
+        {"VORTRAG-2099.VSF", nullptr},
+        {"VORTRAG.VSF", nullptr},
+        {"VORTRAG-", nullptr},
+        {"TITELBILD-NEU.PCX", nullptr},
+        {"TITELBIL.PCX", nullptr},
+        {"TITELB~1.PCX", "titelbild-alt.pcx"},
+        {"SHOW.TXT", "SHOW.TXT"},
+        {"show.txt", "show.txt"},
+        {"Show.Txt", "SHOW.TXT"},
+        {"CAF\x90.VSF", "caf\xC3\xA9.vsf"},
+        {"caf\x82.vsf", "caf\xC3\xA9.vsf"},
+        {"CAFE.VSF", nullptr},
+        {"_URO~1.TXT", "\xE2\x82\xACuro.txt"},
+        {"MYFILM~1.VSF", "my film.vsf"},
+        {"my film.vsf", "my film.vsf"},
+        {"MY FILM.VSF", "my film.vsf"},
+        {"MYFILM.VSF", nullptr},
+        {"Demo.Vsf", "demo.vsf"},
+    };
+    FakeHost host;
+    auto cfg = test_config();
+    cfg.drives['E'] = dir.string();
+    pc::Machine m(host, cfg);
+    for (const auto& c : cases) {
+        auto r = m.files.open(std::string("E:\\") + c.typed, 0);
+        if (!c.opens) {
+            EXPECT_FALSE(r.ok) << c.typed;
+            EXPECT_EQ(r.value, 2) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << c.typed;
+        char buf[32] = {};
+        auto n = m.files.read(r.value, reinterpret_cast<uint8_t*>(buf), sizeof buf);
+        EXPECT_EQ(std::string(buf, n.value), c.opens) << c.typed;
+        m.files.close(r.value);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(DosNames, AliasesFollowTheByteOrderOfTheHostNames) {
+    // The same folder listed in another order gives every name the same alias.
+    std::vector<std::string> a = {"zeta-long-name.txt",
+                                  "alpha-long-name.txt",
+                                  "alpha-long-name2.txt",
+                                  "x.y.z",
+                                  ".profile",
+                                  "a+b.c",
+                                  "readme",
+                                  "README"};
+    std::vector<std::string> b(a.rbegin(), a.rend());
+    auto na = pc::dos_names(a), nb = pc::dos_names(b);
+    std::map<std::string, std::string> alias;
+    for (const auto& n : na) alias[n.host] = n.short_name;
+    for (const auto& n : nb) EXPECT_EQ(alias[n.host], n.short_name) << n.host;
+    EXPECT_EQ(alias["alpha-long-name.txt"], "ALPHA-~1.TXT");
+    EXPECT_EQ(alias["alpha-long-name2.txt"], "ALPHA-~2.TXT");
+    EXPECT_EQ(alias["zeta-long-name.txt"], "ZETA-L~1.TXT");
+    EXPECT_EQ(alias["x.y.z"], "XY~1.Z");
+    EXPECT_EQ(alias[".profile"], "PROFIL~1");
+    EXPECT_EQ(alias["a+b.c"], "A_B~1.C");
+    EXPECT_EQ(alias["readme"], "README");
+    EXPECT_EQ(alias["README"], "README");
+}
+
+TEST(DosNames, NamesThatFit83) {
+    for (const char* yes : {"A", "DEMO.VSF", "12345678.123", "\x8eRGER.TXT", "VORTRA~1.VSF"})
+        EXPECT_TRUE(pc::dos_fits_83(yes)) << yes;
+    for (const char* no :
+         {"", "123456789", "A.1234", "A.", ".A", "A.B.C", "MY FILM", "A+B", "A\x01"})
+        EXPECT_FALSE(pc::dos_fits_83(no)) << no;
 }
 
 } // namespace

@@ -203,12 +203,19 @@ TEST_F(Vsplay, AFilmPlaysAndTheScreenIsClearedAfterIt) {
     EXPECT_TRUE(fs::exists(dir / "shot.png"));
 }
 
-TEST_F(Vsplay, LongNamesAreCutToEightThreeComponents) {
+TEST_F(Vsplay, LongNamesAreReachedByTheirAliasNotByTheCutName) {
     write_film(dir / "filme" / "verylongname.vsf", "X");
-    pc::MachineConfig cfg = args({"d:/filme/verylongname"});
-    cfg.drives['D'] = dir.string();
-    Rig r(cfg);
-    EXPECT_EQ(run(r), 0) << "found D:\\FILME\\VERYLONG.VSF";
+    struct Case {
+        const char* word;
+        int code;
+    } cases[] = {{"d:/filme/verylo~1", 0}, {"d:/filme/verylongname", 1}};
+    for (const auto& c : cases) {
+        pc::MachineConfig cfg = args({c.word});
+        cfg.drives['D'] = dir.string();
+        Rig r(cfg);
+        r.host.add_keys(typed({pc::keys::for_char('a')}));
+        EXPECT_EQ(run(r), c.code) << c.word << ": the player cuts it to D:\\FILME\\VERYLONG.VSF";
+    }
 }
 
 TEST_F(Vsplay, EveryOtherWayOutGivesTheVectorsBack) {

@@ -49,7 +49,8 @@ TEST_F(ShowCheckTest, EachOutcome) {
                     "SVGA.PCX 1\r\n"
                     "VOLL.PCX 1\r\n"
                     "ZUVOLL.PCX 1\r\n"
-                    "VERYLONG.PCX -3\r\n"
+                    "VERYLO~1.PCX -3\r\n"
+                    "VERYLONG.PCX 1\r\n"
                     "end\r\n"),
               1);
     EXPECT_EQ(output, " 1  TITEL.PCX     5 s        VGA 320x200x256\n"
@@ -62,11 +63,12 @@ TEST_F(ShowCheckTest, EachOutcome) {
                       " 8  VOLL.PCX      1 s        VGA 320x200x256\n"
                       " 9  ZUVOLL.PCX    1 s        Bild zu groß: 65517 Bytes Bilddaten, "
                       "höchstens 65516; diaschau endet hier mit Code 1\n"
-                      "10  VERYLONG.PCX  bis Taste  VGA 320x200x256\n"
-                      "11  end           inaktiv\n"
+                      "10  VERYLO~1.PCX  bis Taste  VGA 320x200x256\n"
+                      "11  VERYLONG.PCX  1 s        Datei nicht gefunden\n"
+                      "12  end           inaktiv\n"
                       "Der letzte Eintrag ist inaktiv: die Schau wiederholt sich ohne Ende, bis "
                       "Esc oder F10\n"
-                      "5 von 9 aktiven Einträgen zeigen ihr Bild\n");
+                      "5 von 10 aktiven Einträgen zeigen ihr Bild\n");
 }
 
 TEST_F(ShowCheckTest, ShowsThatEndAndShowsThatRepeat) {

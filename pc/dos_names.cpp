@@ -1,0 +1,138 @@
+#include "pc/dos_names.h"
+
+#include "pc/cp437.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pc {
+
+namespace {
+
+constexpr std::string_view kNotInNames = "\"*+,/:;<=>?[\\]|";
+constexpr size_t kBaseLength = 8, kExtensionLength = 3;
+
+bool valid_name_char(uint8_t c) {
+    return c > 0x20 && c != 0x7F && kNotInNames.find(char(c)) == std::string_view::npos;
+}
+
+// The host name in code page 437, or nothing when a character has no byte
+// there or the name is no UTF-8.
+std::optional<std::string> host_name_to_cp437(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        Utf8Char c = utf8_decode(utf8);
+        if (c.status != Utf8Char::Status::Ok || c.cp < 0x20) return std::nullopt;
+        auto b = unicode_to_cp437(c.cp);
+        if (!b) return std::nullopt;
+        out += char(*b);
+        utf8.remove_prefix(c.length);
+    }
+    return out;
+}
+
+// What an alias is made from: the name in upper case without blanks and
+// leading dots, characters that cannot stand in a short name as '_', the
+// extension after the last dot.
+struct AliasBasis {
+    std::string base, extension;
+};
+
+AliasBasis alias_basis(std::string_view host_name) {
+    std::string cp;
+    for (std::string_view rest = host_name; !rest.empty();) {
+        Utf8Char c = utf8_decode(rest);
+        size_t used = c.length ? c.length : rest.size();
+        std::optional<uint8_t> b;
+        if (c.status == Utf8Char::Status::Ok) b = unicode_to_cp437(c.cp);
+        cp += b && valid_name_char(*b) ? char(dos_upper(*b)) : (b == ' ' ? ' ' : '_');
+        rest.remove_prefix(used);
+    }
+    std::erase(cp, ' ');
+    cp.erase(0, std::min(cp.find_first_not_of('.'), cp.size()));
+    AliasBasis a;
+    size_t dot = cp.rfind('.');
+    if (dot != std::string::npos) {
+        a.extension = cp.substr(dot + 1, kExtensionLength);
+        cp.resize(dot);
+    }
+    std::erase(cp, '.');
+    a.base = cp.empty() ? "_" : cp;
+    return a;
+}
+
+std::string next_free_alias(const AliasBasis& a, const std::set<std::string>& taken) {
+    for (int n = 1;; ++n) {
+        std::string tail = "~" + std::to_string(n);
+        std::string alias = a.base.substr(0, kBaseLength - tail.size()) + tail;
+        if (!a.extension.empty()) alias += "." + a.extension;
+        if (!taken.count(alias)) return alias;
+    }
+}
+
+} // namespace
+
+uint8_t dos_upper(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
+    struct Pair {
+        uint8_t lower, upper;
+    };
+    static constexpr Pair kCapitals[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                         {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+    for (const auto& p : kCapitals)
+        if (p.lower == c) return p.upper;
+    return c;
+}
+
+std::string dos_upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(dos_upper(uint8_t(c)));
+    return out;
+}
+
+bool dos_fits_83(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > kBaseLength || ext.size() > kExtensionLength) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    auto valid = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(),
+                           [](char c) { return valid_name_char(uint8_t(c)) && c != '.'; });
+    };
+    return valid(base) && valid(ext);
+}
+
+std::vector<DosName> dos_names(std::vector<std::string> host_names) {
+    std::sort(host_names.begin(), host_names.end());
+    std::vector<DosName> names;
+    std::set<std::string> taken;
+    for (auto& host : host_names) {
+        DosName n{std::move(host), std::nullopt, {}};
+        n.long_name = host_name_to_cp437(n.host);
+        if (n.long_name && dos_fits_83(*n.long_name)) {
+            n.short_name = dos_upper(*n.long_name);
+            taken.insert(n.short_name);
+        }
+        names.push_back(std::move(n));
+    }
+    for (auto& n : names) {
+        if (!n.short_name.empty()) continue;
+        n.short_name = next_free_alias(alias_basis(n.host), taken);
+        taken.insert(n.short_name);
+    }
+    return names;
+}
+
+const DosName* dos_find(const std::vector<DosName>& names, std::string_view typed) {
+    for (const auto& n : names)
+        if (n.long_name == typed) return &n;
+    std::string wanted = dos_upper(typed);
+    for (const auto& n : names)
+        if (n.long_name && dos_upper(*n.long_name) == wanted) return &n;
+    for (const auto& n : names)
+        if (n.short_name == wanted) return &n;
+    return nullptr;
+}
+
+} // namespace pc
