@@ -1,6 +1,7 @@
 #include "pc/dos_files.h"
 
 #include "pc/dos_names.h"
+#include "pc/host_file.h"
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -220,14 +221,15 @@ DosFiles::Result DosFiles::open(std::string_view path, uint8_t mode) {
     Resolved r = resolve(path);
     if (r.drive_not_ready) return {false, critical_error(r.drive, kDriveNotReady)};
     if (r.error) return {false, r.error};
-    struct stat st {};
-    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return {false, doserr::kAccessDenied};
+    if (is_directory(r.host_path)) return {false, doserr::kAccessDenied};
     if (handles_.size() >= kHandleLimit - kFirstHandle) return {false, doserr::kTooManyFiles};
     static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int fd = ::open(r.host_path.c_str(), kFlags[access] | O_CLOEXEC);
-    if (fd < 0) return {false, dos_error_for(errno, true)};
-    return add_handle(fd, r.drive);
+    HostFile f = open_host_file(r.host_path, kFlags[access]);
+    // A FIFO, socket or device is no file of a disk: DOS would refuse it as
+    // it refuses a file it may not share.
+    if (f.special) return {false, doserr::kAccessDenied};
+    if (f.fd < 0) return {false, dos_error_for(f.error, true)};
+    return add_handle(f.fd, r.drive);
 }
 
 DosFiles::Result DosFiles::add_handle(int fd, int drive) {
@@ -280,9 +282,13 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t offset, uint8_t ori
     if (it == handles_.end()) return {false, 0, doserr::kInvalidHandle};
     if (origin > 2) return {false, 0, doserr::kInvalidFunction};
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    off_t pos = lseek(it->second.fd, offset, kWhence[origin]);
+    // From the start CX:DX is a position, unsigned; from the current
+    // position or the end a signed distance. The host's position is 64 bits
+    // wide; what DOS hands back cannot be.
+    off_t distance = origin == 0 ? off_t(uint32_t(offset)) : off_t(offset);
+    off_t pos = lseek(it->second.fd, distance, kWhence[origin]);
     if (pos < 0) return {false, 0, doserr::kInvalidFunction};
-    return {true, uint32_t(pos), 0};
+    return {true, dos_view(uint64_t(pos)), 0};
 }
 
 DosFiles::Result DosFiles::attributes(std::string_view path) {

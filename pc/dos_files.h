@@ -18,7 +18,9 @@ class Machine;
 // VERYLO~1.VSF and verylongname.vsf find verylongname.vsf).
 // A: is a floppy drive without a diskette, B: too on a machine with two
 // floppy drives; their faults go through INT 24h. Other letters are invalid
-// unless the machine's configuration mounts a host folder there.
+// unless the machine's configuration mounts a host folder there. FIFOs,
+// sockets and devices are refused (access denied) before anything could
+// block on them.
 //
 // Paths are code page 437 bytes as the program holds them. Results are
 // success plus a value (handle, count) or a DOS error code.
@@ -35,7 +37,7 @@ class DosFiles {
     };
     struct SeekResult {
         bool ok;
-        uint32_t position; // on success
+        uint32_t position; // on success, as DOS sees it (see dos_view)
         uint16_t error;    // on failure
     };
 
@@ -46,7 +48,8 @@ class DosFiles {
     // 3Fh, into PC memory or into a buffer of the caller's.
     Result read(uint16_t handle, FarPtr dst, uint16_t count);
     Result read(uint16_t handle, uint8_t* dst, uint16_t count);
-    // 42h. Origin 0 start, 1 current position, 2 end.
+    // 42h. Origin 0 start (the offset read as unsigned), 1 current
+    // position, 2 end. Positions on the host are 64 bits wide.
     SeekResult seek(uint16_t handle, int32_t offset, uint8_t origin);
     // 4300h: the file's attributes; error 2 or 3 when it is not there.
     Result attributes(std::string_view path);
@@ -92,5 +95,12 @@ class DosFiles {
     Result add_handle(int fd, int drive);
     uint16_t critical_error(int drive, uint8_t error_number);
 };
+
+// DOS holds sizes and positions in 32 bits: a file of 4 GiB or more shows
+// the largest size DOS can tell, so that a program that checks sizes
+// refuses it rather than taking the size modulo 4 GiB.
+constexpr uint32_t dos_view(uint64_t host_position) {
+    return host_position > UINT32_MAX ? UINT32_MAX : uint32_t(host_position);
+}
 
 } // namespace pc

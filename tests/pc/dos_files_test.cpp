@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -134,6 +138,69 @@ TEST(DosFilesNoFloppy, DriveAIsInvalidWithoutFloppies) {
     cfg.floppies = 0;
     pc::Machine m(host, cfg);
     EXPECT_EQ(m.files.open("A:\\X", 0).value, 15);
+}
+
+TEST_F(DosFilesTest, FifosSocketsAndDevicesAreRefusedWithoutBlocking) {
+    // Opening the FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo((dir / "pipe.vsf").c_str(), 0600), 0);
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string sock_path = (dir / "sock.vsf").string();
+    ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, sock_path.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    FakeHost h2;
+    auto cfg = test_config();
+    cfg.drives['D'] = dir.string();
+    cfg.drives['E'] = "/dev";
+    pc::Machine here(h2, cfg);
+    for (const char* path : {"D:\\PIPE.VSF", "D:\\SOCK.VSF", "E:\\NULL", "E:\\ZERO"}) {
+        for (uint8_t mode : {0, 1, 2}) {
+            auto r = here.files.open(path, mode);
+            EXPECT_FALSE(r.ok) << path << " mode " << int(mode);
+            EXPECT_EQ(r.value, 5) << path << " mode " << int(mode);
+        }
+        EXPECT_TRUE(here.files.exists(path)) << "it is there, only not to be opened";
+    }
+    ::close(sock);
+}
+
+TEST_F(DosFilesTest, SizesOf4GiBAndMoreShowTheLargestDosSize) {
+    constexpr uint64_t k4G = uint64_t(1) << 32;
+    {
+        std::fstream f(dir / "huge.pcx",
+                       std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+        f << "head";
+        f.seekp(std::streamoff(k4G + 5));
+        f << "Z";
+    }
+    fs::resize_file(dir / "huge.pcx", k4G + 11191); // sparse: takes no room
+    auto h = m->files.open("D:\\HUGE.PCX", 0).value;
+    struct Case {
+        int32_t offset;
+        uint8_t origin;
+        uint32_t dos_position;
+    } cases[] = {
+        {0, 2, 0xFFFFFFFFu},                    // the size: the largest DOS can tell, not 11191
+        {-11191, 2, 0xFFFFFFFFu},               // 4 GiB exactly is past what 32 bits hold too
+        {-11192, 2, 0xFFFFFFFFu},               // 4 GiB - 1
+        {int32_t(0xFFFFFFF0u), 0, 0xFFFFFFF0u}, // from the start CX:DX is unsigned
+        {0x20, 1, 0xFFFFFFFFu},
+        {-0x20, 1, 0xFFFFFFF0u}, // the host position went on past 4 GiB and back
+        {4, 0, 4},
+    };
+    for (const auto& c : cases) {
+        auto r = m->files.seek(h, c.offset, c.origin);
+        ASSERT_TRUE(r.ok) << c.offset;
+        EXPECT_EQ(r.position, c.dos_position) << c.offset << " from " << int(c.origin);
+    }
+    // Past 4 GiB the reads come from where the host's 64-bit position is.
+    m->files.seek(h, -11191, 2);
+    ASSERT_TRUE(m->files.seek(h, 5, 1).ok);
+    uint8_t b = 0;
+    ASSERT_EQ(m->files.read(h, &b, 1).value, 1);
+    EXPECT_EQ(b, 'Z');
 }
 
 // One folder as a user has it; each typed name opens the host file next to

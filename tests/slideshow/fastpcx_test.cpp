@@ -177,4 +177,16 @@ TEST_F(FastpcxTest, TooLargePictureEndsTheProgram) {
     EXPECT_NE(text[2].find("65517 Bytes"), std::string::npos) << text[2];
 }
 
+TEST_F(FastpcxTest, APictureOf4GiBAndMoreIsTooLargeNotItsSizeModulo4GiB) {
+    // Taken modulo 2^32 its size would be that of a sound 11,191-byte picture.
+    std::vector<uint8_t> small = solid_picture(4);
+    write("riesig.pcx", small);
+    fs::resize_file(dir / "riesig.pcx", (uint64_t(1) << 32) + small.size()); // sparse
+    int code = m->run([&](pc::Machine& m) { FASTPCX(m, "RIESIG.PCX"); });
+    EXPECT_EQ(code, 1);
+    std::vector<std::string> text = host->text();
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text[1].rfind("Bild zu gro\xC3\x9F: RIESIG.PCX", 0), 0u) << text[1];
+}
+
 } // namespace

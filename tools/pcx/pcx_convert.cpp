@@ -1,5 +1,6 @@
 #include "tools/pcx/pcx_convert.h"
 
+#include "pc/host_file.h"
 #include "slideshow/fastpcx.h"
 #include "tools/pcx/pcx_writer.h"
 #include "tools/pcx/quantiser.h"
@@ -77,6 +78,10 @@ Converted convert(const RgbImage& img, Target t) {
 
 int convert_file(const std::string& in, const std::string& out_path, std::optional<Target> t,
                  std::ostream& out, std::ostream& err) {
+    if (const char* special = pc::special_file(in)) {
+        err << "pcxmake: cannot read " << in << ": it is " << special << ", not a file\n";
+        return 2;
+    }
     std::string error;
     auto img = read_png(in, error);
     if (!img) {

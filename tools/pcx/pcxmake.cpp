@@ -1,6 +1,7 @@
 // pcxmake: the demo show, a check of a show file, PNG to PCX.
 #include "host/headless/headless_host.h"
 #include "pc/cp437.h"
+#include "pc/host_file.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"
 #include "tools/pcx/demo_pictures.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = 2, kFileError = 2;
 
 constexpr const char* kUsage =
     "usage: pcxmake demo DIR\n"
@@ -62,6 +63,12 @@ int check(std::string_view show) {
     std::string name = pc::utf8_to_cp437(show).value_or(std::string(show));
     host::HeadlessHost host;
     pc::Machine m(host);
+    std::string host_path = m.files.resolve(name).host_path;
+    if (const char* special = host_path.empty() ? nullptr : pc::special_file(host_path)) {
+        std::fprintf(stderr, "pcxmake: cannot read %s: it is %s, not a file\n",
+                     std::string(show).c_str(), special);
+        return kFileError;
+    }
     int code = 1;
     int ended = m.run([&](pc::Machine& pc) { code = pcx::check_show(pc, name, std::cout); });
     return ended != 0 ? ended : code;

@@ -1,6 +1,14 @@
 #include "tools/pcx/png_reader.h"
 
+#include "pc/host_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <png.h>
+#include <unistd.h>
 
 namespace pcx {
 
@@ -13,9 +21,21 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
 } // namespace
 
 std::optional<RgbImage> read_png(const std::string& path, std::string& error) {
+    pc::HostFile h = pc::open_host_file(path, O_RDONLY);
+    if (h.special || h.fd < 0) {
+        error =
+            h.special ? std::string("it is ") + h.special + ", not a file" : std::strerror(h.error);
+        return std::nullopt;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(h.fd, "rb"), std::fclose);
+    if (!file) {
+        ::close(h.fd);
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (!png_image_begin_read_from_stdio(&image, file.get())) {
         error = image.message;
         return std::nullopt;
     }

@@ -4,11 +4,13 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
+#include "pc/host_file.h"
 #include "project_version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -62,21 +64,31 @@ int usage() {
     return 2;
 }
 
-bool read_file(const char* path, std::string& out) {
+// False with the reason in `why`.
+bool read_file(const char* path, std::string& out, std::string& why) {
     if (std::strcmp(path, "-") == 0) {
         out.assign(std::istreambuf_iterator<char>(std::cin), {});
+        why = "standard input broke off";
         return !std::cin.bad();
     }
-    // stdio rather than a stream: a folder opens, and only its read fails.
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    // A FIFO or a device would block; a folder opens, and only its read
+    // fails.
+    pc::HostFile h = pc::open_host_file(path, O_RDONLY);
+    if (h.special) {
+        why = std::string("it is ") + h.special + ", not a file";
+        return false;
+    }
+    std::FILE* f = h.fd < 0 ? nullptr : fdopen(h.fd, "rb");
+    if (!f) {
+        why = std::strerror(h.error);
+        return false;
+    }
     char block[8192];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
     const bool ok = !std::ferror(f);
-    const int read_errno = errno;
+    why = std::strerror(errno);
     std::fclose(f);
-    errno = read_errno;
     return ok;
 }
 
@@ -84,8 +96,8 @@ std::span<const uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-int fail_io(const char* verb, const char* path) {
-    std::fprintf(stderr, "vsf: cannot %s %s: %s\n", verb, path, std::strerror(errno));
+int fail_io(const char* verb, const char* path, const std::string& why) {
+    std::fprintf(stderr, "vsf: cannot %s %s: %s\n", verb, path, why.c_str());
     return 2;
 }
 
@@ -104,8 +116,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if ((cmd == "check" || cmd == "dump") && argc == 3) {
-        std::string film;
-        if (!read_file(argv[2], film)) return fail_io("read", argv[2]);
+        std::string film, why;
+        if (!read_file(argv[2], film, why)) return fail_io("read", argv[2], why);
         if (cmd == "check") {
             const vsf::CheckResult r = vsf::check_film(bytes(film));
             if (r.sound()) {
@@ -132,8 +144,8 @@ int main(int argc, char** argv) {
     if (cmd == "import") return vsf::import_command(rest);
     if (cmd == "export") return vsf::export_command(rest);
     if (cmd == "make" && argc == 4) {
-        std::string text;
-        if (!read_file(argv[2], text)) return fail_io("read", argv[2]);
+        std::string text, why;
+        if (!read_file(argv[2], text, why)) return fail_io("read", argv[2], why);
         const vsf::MakeResult r = vsf::make_film(text);
         if (r.error) {
             std::fprintf(stderr, "%s:%d: %s\n", argv[2], r.error->line, r.error->message.c_str());
@@ -142,7 +154,7 @@ int main(int argc, char** argv) {
         std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(r.film.data()), std::streamsize(r.film.size()));
         out.close();
-        if (!out) return fail_io("write", argv[3]);
+        if (!out) return fail_io("write", argv[3], std::strerror(errno));
         return 0;
     }
     return usage();

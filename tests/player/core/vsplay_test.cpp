@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +203,16 @@ TEST_F(Vsplay, AFilmPlaysAndTheScreenIsClearedAfterIt) {
     EXPECT_EQ(r.cursor().row, 0);
     EXPECT_TRUE(r.host.errors().empty());
     EXPECT_TRUE(fs::exists(dir / "shot.png"));
+}
+
+TEST_F(Vsplay, AFifoAsTheFilmIsRefusedAsAccessDenied) {
+    // Opened as a file it would block for ever, raw mode on and no key heard.
+    ASSERT_EQ(::mkfifo((dir / "pipe.vsf").c_str(), 0600), 0);
+    Rig r(args({"PIPE"}));
+    r.host.add_keys(typed({pc::keys::for_char('a')}));
+    EXPECT_EQ(run(r), 1);
+    EXPECT_NE(r.host.row(0, 12).find("Fehler: Zugriff verweigert"), std::string::npos)
+        << r.host.row(0, 12);
 }
 
 TEST_F(Vsplay, LongNamesAreReachedByTheirAliasNotByTheCutName) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace slideshow_test;
 
@@ -153,6 +154,29 @@ TEST_F(ShowCheckTest, CommandLine) {
           "convert a.png b.pcx --svga", "", "draw"})
         EXPECT_EQ(run(bad), 2) << bad;
     EXPECT_EQ(run("--help"), 0);
+}
+
+TEST_F(ShowCheckTest, FifosAreRefusedInOneLineWithoutWaiting) {
+    // Each would block in open() for ever if it were opened as a file.
+    ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0);
+    ASSERT_EQ(::mkfifo("pipe.pcx", 0600), 0);
+    ASSERT_EQ(::mkfifo("pipe.png", 0600), 0);
+    const std::string bin = std::getenv("PROJECT_BIN") ? std::getenv("PROJECT_BIN") : "bin";
+    struct Case {
+        const char *args, *name;
+    } cases[] = {{"check pipe.txt", "pipe.txt"}, {"convert pipe.png out.pcx", "pipe.png"}};
+    for (const auto& c : cases) {
+        int status =
+            std::system(("'" + bin + "/pcxmake' " + c.args + " >out.txt 2>err.txt").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.args;
+        std::ifstream err("err.txt");
+        std::string all(std::istreambuf_iterator<char>(err), {});
+        EXPECT_EQ(all,
+                  std::string("pcxmake: cannot read ") + c.name + ": it is a FIFO, not a file\n");
+    }
+    // A FIFO as a picture of a show is the entry that cannot be opened.
+    EXPECT_EQ(check("PIPE.PCX 1\r\n"), 1);
+    EXPECT_NE(output.find("PIPE.PCX"), std::string::npos) << output;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/tools/vsf/vsf_test_util.h"
 
 namespace {
@@ -83,6 +86,17 @@ TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
         EXPECT_EQ(dir.code, 2) << args << dir.out;
         EXPECT_NE(dir.out.find("cannot read"), std::string::npos) << args << dir.out;
     }
+    // A FIFO would block the read for ever: refused in one line.
+    const std::string fifo = testing::TempDir() + "vsf_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& args : {"check " + fifo, "make " + fifo + " /dev/null"}) {
+        const auto r = vsf_test::run_vsf(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.out.find("vsf: cannot read " + fifo + ": it is a FIFO, not a file\n"),
+                  std::string::npos)
+            << r.out;
+    }
+    ::unlink(fifo.c_str());
     EXPECT_EQ(vsf_test::run_vsf("frobnicate x").code, 2);
     const auto help = vsf_test::run_vsf("--help");
     EXPECT_EQ(help.code, 0);
