@@ -1,18 +1,19 @@
 // The show text split into entries, and each entry read as name and delay:
-// every entry is 30 columns wide, and only blanks, tabs and the CR LF line
-// ends are lost on the way.
+// every entry is 30 columns wide, and only blanks, tabs and the line ends
+// (CR LF, or an LF alone) are lost on the way.
 #include "fuzz/fuzz_support.h"
+#include "slideshow/freadln.h"
 #include "slideshow/slideshow.h"
 
 namespace {
 
 std::string visible(std::string_view s) {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s.substr(i, 2) == "\r\n")
-            ++i;
-        else if (s[i] != ' ' && s[i] != '\t')
-            out += s[i];
+    while (!s.empty()) {
+        auto eol = slideshow::first_line_end(s);
+        for (char c : s.substr(0, eol ? eol->at : s.size()))
+            if (c != ' ' && c != '\t') out += c;
+        s.remove_prefix(eol ? eol->at + eol->length : s.size());
     }
     return out;
 }
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& entry : slideshow::SHOWLINES(text)) {
         fuzz::expect(entry.size() == size_t(slideshow::NENTRYWIDT), "an entry is 30 columns");
         fuzz::expect(entry.find('\t') == std::string::npos, "tabs become blanks");
-        fuzz::expect(entry.find("\r\n") == std::string::npos, "an entry holds no line end");
+        fuzz::expect(!slideshow::first_line_end(entry), "an entry holds no line end");
         joined += visible(entry);
         const slideshow::ShowEntry e = slideshow::SHOWENTRY(entry);
         fuzz::expect(entry.starts_with(e.CNAME) && e.CNAME.find(' ') == std::string::npos,

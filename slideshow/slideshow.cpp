@@ -90,10 +90,10 @@ std::string read_show_text(pc::Machine& m, const std::string& name) {
 std::vector<std::string> SHOWLINES(std::string_view CTEXT) {
     std::vector<std::string> entries;
     while (!CTEXT.empty()) {
-        size_t eol = CTEXT.find("\r\n");
-        wrap_line(CTEXT.substr(0, eol), entries);
-        if (eol == std::string_view::npos) break;
-        CTEXT.remove_prefix(eol + 2);
+        auto eol = first_line_end(CTEXT);
+        wrap_line(CTEXT.substr(0, eol ? eol->at : CTEXT.size()), entries);
+        if (!eol) break;
+        CTEXT.remove_prefix(eol->at + eol->length);
     }
     return entries;
 }

@@ -74,6 +74,10 @@ TEST(ShowEntries, DividingTheText) {
         {"A.PCX 1\r\n\r\nB.PCX 2\r\n", {"A.PCX 1", "", "B.PCX 2"}},
         {"A.PCX 1\r\nB.PCX 2\r\n\r\n", {"A.PCX 1", "B.PCX 2", ""}},
         {"A.PCX 1\r\n\x1A", {"A.PCX 1", "\x1A"}},
+        // Lines as Linux editors end them, the last one with no end at all.
+        {"FOLIE.PCX 3\nFOTO.PCX 3\n", {"FOLIE.PCX 3", "FOTO.PCX 3"}},
+        {"A.PCX 3\nB.PCX 3\nC.PCX 3\nFEHLT.PCX", {"A.PCX 3", "B.PCX 3", "C.PCX 3", "FEHLT.PCX"}},
+        {"A.PCX 1\n\nB.PCX 2\r\n", {"A.PCX 1", "", "B.PCX 2"}},
         // Tabs go to the next multiple of four.
         {"A.PCX\t3", {"A.PCX   3"}},
         {"\tX.PCX", {"    X.PCX"}},

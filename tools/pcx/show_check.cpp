@@ -66,6 +66,21 @@ int64_t unread_size(pc::Machine& m, const std::string& show, size_t read) {
     return size > int64_t(read) ? size : 0;
 }
 
+// Which line ends the text read has, when they are not the CR LF of DOS
+// throughout: diaschau takes an LF alone as a line end too, but an author
+// may want to know what the editor wrote. Empty for CR LF alone.
+std::string line_ends_note(std::string_view text) {
+    int crlf = 0, lf = 0;
+    while (auto e = first_line_end(text)) {
+        ++(e->length == 2 ? crlf : lf);
+        text.remove_prefix(e->at + e->length);
+    }
+    if (lf == 0) return {};
+    if (crlf == 0) return "Zeilenenden: LF (Linux), diaschau liest sie wie CR LF";
+    return "Zeilenenden: gemischt, " + std::to_string(crlf) + " mit CR LF (DOS), " +
+           std::to_string(lf) + " mit LF (Linux)";
+}
+
 } // namespace
 
 int check_show(pc::Machine& m, const std::string& show, std::ostream& out) {
@@ -97,6 +112,7 @@ int check_show(pc::Machine& m, const std::string& show, std::ostream& out) {
         }
         say(out, line);
     }
+    if (std::string note = line_ends_note(text); !note.empty()) say(out, note);
     if (int64_t size = unread_size(m, show, text.size())) {
         say(out, "diaschau liest nur die ersten " + std::to_string(text.size()) + " von " +
                      std::to_string(size) + " Bytes der SHOW-Datei (" + std::to_string(NSHOWCHUNK) +

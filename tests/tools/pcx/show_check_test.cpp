@@ -90,6 +90,26 @@ TEST_F(ShowCheckTest, ShowsThatEndAndShowsThatRepeat) {
                       "2 von 2 aktiven Einträgen zeigen ihr Bild\n");
 }
 
+TEST_F(ShowCheckTest, SaysWhenLinesDoNotEndInCrLf) {
+    write("a.pcx", solid_picture(1));
+    struct Case {
+        const char *text, *note; // note: null for none
+    } cases[] = {
+        {"A.PCX 1\r\nA.PCX 2\r\n", nullptr},
+        {"A.PCX 1\nA.PCX 2", "Zeilenenden: LF (Linux), diaschau liest sie wie CR LF"},
+        {"A.PCX 1\nA.PCX 2\r\nA.PCX 3\n",
+         "Zeilenenden: gemischt, 1 mit CR LF (DOS), 2 mit LF (Linux)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(check(c.text), 0) << c.text;
+        EXPECT_EQ(output.find("Zeilenenden") != std::string::npos, c.note != nullptr) << output;
+        if (c.note) {
+            EXPECT_NE(output.find(std::string(c.note) + "\n"), std::string::npos) << output;
+        }
+        EXPECT_NE(output.find("aktiven Eintr"), std::string::npos) << "every line an entry";
+    }
+}
+
 TEST_F(ShowCheckTest, NothingToShow) {
     struct Case {
         const char* text;
