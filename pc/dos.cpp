@@ -1,6 +1,7 @@
 #include "pc/dos.h"
 
 #include "pc/machine.h"
+#include "pc/timing.h"
 
 namespace pc {
 
@@ -12,7 +13,6 @@ constexpr size_t kMaxTail = 126;
 constexpr uint16_t kPspParagraphs = 0x10;
 constexpr uint16_t kPspSavedVectors = 0x0A, kPspParent = 0x16;
 constexpr uint8_t kRestoredVectors[] = {0x22, 0x23, 0x24};
-constexpr uint32_t kTicksPerDay = 0x1800B0;
 } // namespace
 
 Dos::Dos(Machine& m) : m_(m) {}
@@ -151,9 +151,8 @@ Dos::Result Dos::free(uint16_t seg) {
 Dos::Time Dos::time_of_day() {
     check_break();
     FarPtr ticks_at{map::kBiosDataSeg, bda::kTimerTicks};
-    uint32_t ticks = m_.mem.read32(ticks_at) % kTicksPerDay;
-    // DOS turns ticks into hundredths with the tick rate 1193180 / 65536.
-    uint64_t hundredths = uint64_t(ticks) * 65536 * 100 / 1193180;
+    uint32_t ticks = m_.mem.read32(ticks_at) % timing::kTicksPerDay;
+    uint64_t hundredths = timing::dos_hundredths(ticks);
     Time t;
     t.hundredths = uint8_t(hundredths % 100);
     uint64_t seconds = hundredths / 100;

@@ -68,10 +68,13 @@ uint16_t Keyboard::read() {
     for (;;) {
         m_.safe_point();
         if (auto k = front_or_asked()) {
+            m_.forget_quiet();
             pop();
             return *k;
         }
-        m_.idle_for_key();
+        // Blocked in the BIOS: the program sees nothing before the key.
+        m_.quiet_until(Machine::kNever);
+        m_.idle();
     }
 }
 
@@ -79,6 +82,7 @@ std::optional<uint16_t> Keyboard::peek() {
     m_.safe_point();
     if (auto k = front_or_asked()) {
         vain_polls_ = 0;
+        m_.forget_quiet();
         return k;
     }
     if (++vain_polls_ < kPollsBeforeIdle) return std::nullopt;

@@ -20,7 +20,8 @@ class Keyboard : public KeySink {
     uint16_t read();
     // INT 16h function 01h: the waiting key, left in the buffer. A program
     // that keeps polling in vain makes the machine idle until the next tick
-    // or key: on the PC such a loop would spin through the rest of the tick.
+    // or key, or as long as Machine::quiet_until allows: on the PC such a
+    // loop would spin through the rest of the tick.
     std::optional<uint16_t> peek();
     // How many polls in a row may find nothing before the machine idles. A
     // loop gets a few turns for the work a tick or a key made due (painting

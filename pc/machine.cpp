@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include "pc/timing.h"
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -8,8 +10,8 @@
 namespace pc {
 
 namespace {
-constexpr uint64_t kPitHz = Pit::kInputHz;
-constexpr uint32_t kTicksPerDay = 0x1800B0;
+using timing::kPitHz;
+using timing::kTicksPerDay;
 constexpr FarPtr bda_at(uint16_t off) {
     return {map::kBiosDataSeg, off};
 }
@@ -24,7 +26,7 @@ uint32_t local_time_ticks() {
     std::tm tm{};
     localtime_r(&now, &tm);
     uint64_t seconds = uint64_t(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec;
-    return uint32_t(seconds * kPitHz / 65536);
+    return uint32_t(seconds * kPitHz / timing::kTickDivisor);
 }
 } // namespace
 
@@ -77,6 +79,10 @@ void Machine::reset(MachineConfig cfg) {
 
     if_ = true;
     ticks_ = 0;
+    quiet_until_.reset();
+    tick_watches_.clear();
+    delivering_ = false;
+    late_by_us_ = 0;
     power_on();
 }
 
@@ -110,7 +116,7 @@ void Machine::install_bios() {
 }
 
 uint64_t Machine::tick_time_us(uint64_t n) {
-    return n * 65536 * 1000000 / kPitHz;
+    return timing::tick_time_us(n);
 }
 
 uint64_t Machine::next_tick_us() const {
@@ -135,23 +141,82 @@ void Machine::tick() {
     pic.end_tick();
 }
 
+void Machine::watch_tick_handler(FarPtr handler, TickWatch w) {
+    tick_watches_[handler.linear()] = std::move(w);
+}
+
+void Machine::unwatch_tick_handler(FarPtr handler) {
+    tick_watches_.erase(handler.linear());
+}
+
+uint64_t Machine::tick_need(FarPtr handler) const {
+    if (handler == bios_iret_) return kNever;
+    auto it = tick_watches_.find(handler.linear());
+    return it == tick_watches_.end() ? ticks_ + 1 : it->second.next_need();
+}
+
+void Machine::skip_ticks(FarPtr handler, uint64_t n) {
+    if (auto it = tick_watches_.find(handler.linear()); it != tick_watches_.end())
+        it->second.skip(n);
+}
+
+// The ticks up to `up_to` that the handler on INT 1Ch does not need, counted
+// at once: the BIOS count (with its midnight flag) and whatever the
+// handlers count.
+void Machine::count_ticks_quietly(uint64_t up_to) {
+    uint64_t need = tick_need(vectors.get(0x1C));
+    if (need != kNever) up_to = std::min(up_to, need - 1);
+    if (up_to <= ticks_) return;
+    uint64_t n = up_to - ticks_;
+    uint32_t t = mem.read32(bda_at(bda::kTimerTicks));
+    uint64_t to_midnight = t + 1 >= kTicksPerDay ? 1 : kTicksPerDay - t;
+    if (n >= to_midnight) {
+        mem.write8(bda_at(bda::kMidnight), 1);
+        t = uint32_t((n - to_midnight) % kTicksPerDay);
+    } else {
+        t = uint32_t(t + n);
+    }
+    mem.write32(bda_at(bda::kTimerTicks), t);
+    skip_ticks(vectors.get(0x1C), n);
+    ticks_ = up_to;
+}
+
 void Machine::safe_point() {
     host_.poll(keyboard);
-    uint64_t now = host_.now_us();
-    while (if_ && !pic.tick_in_service() && next_tick_us() <= now) tick();
+    if (!if_ || pic.tick_in_service()) return;
+    // Inside a tick delivered late, time stands where that tick came, so
+    // ticks after it do not nest in its handler as they would not have.
+    uint64_t now = host_.now_us() - power_on_us_ - late_by_us_;
+    // Up to one tick before the last one due by now quietly; the loop below
+    // settles the rest one by one.
+    if (uint64_t due = timing::ticks_by_us(now); due > ticks_ + 1) count_ticks_quietly(due - 1);
+    while (if_ && !pic.tick_in_service() && tick_time_us(ticks_ + 1) <= now) {
+        if (delivering_) {
+            tick();
+            continue;
+        }
+        struct Delivery {
+            Machine& m;
+            ~Delivery() {
+                m.delivering_ = false;
+                m.late_by_us_ = 0;
+            }
+        } delivery{*this};
+        delivering_ = true;
+        late_by_us_ = now - tick_time_us(ticks_ + 1);
+        tick();
+    }
+}
+
+uint64_t Machine::wake_deadline_us() const {
+    uint64_t tick = std::min(quiet_until_.value_or(ticks_ + 1), tick_need(vectors.get(0x1C)));
+    return tick == kNever ? kNever : power_on_us_ + tick_time_us(std::max(tick, ticks_ + 1));
 }
 
 void Machine::idle() {
     host_.present(*this);
-    host_.wait(next_tick_us(), !keyboard.empty());
-    safe_point();
-}
-
-void Machine::idle_for_key() {
-    constexpr uint64_t kUnwatchedWaitUs = 1'000'000;
-    uint64_t deadline = next_tick_us();
-    if (vectors.get(0x1C) == bios_iret_) deadline += kUnwatchedWaitUs;
-    host_.present(*this);
+    uint64_t deadline = wake_deadline_us();
+    quiet_until_.reset();
     host_.wait(deadline, !keyboard.empty());
     safe_point();
 }

@@ -39,10 +39,27 @@ struct MachineConfig {
 
 // The PC: memory, vectors, BIOS, DOS and the devices, on one host.
 //
-// Time: the timer ticks at 1193182 / 65536 Hz. Ticks are delivered at safe
-// points (every call into a service ends with one), each running INT 1Ch,
-// and only while interrupts are enabled and no tick is in service (a tick
-// handler that wants ticks to nest sends the end-of-interrupt to port 20h).
+// Time: the timer ticks at 1193182 / 65536 Hz (pc/timing.h). Ticks are
+// delivered at safe points (every call into a service ends with one), each
+// running INT 1Ch, and only while interrupts are enabled and no tick is in
+// service (a tick handler that wants ticks to nest sends the
+// end-of-interrupt to port 20h).
+//
+// While the program waits, the machine sleeps on the host until the first
+// moment at which something the program can see may change: a key, the
+// tick a handler on INT 1Ch needs (see TickWatch), the tick the program
+// said it waits for (quiet_until). Ticks that passed meanwhile are
+// delivered when it wakes, those that only count at once, so every clock
+// and handler ends up as if each tick had come on its own.
+// What a handler on INT 1Ch tells the machine about itself: the first tick
+// (a count since power-on, as Machine::ticks) at which it does more than
+// count, and how to count n ticks before that one at once. A handler it
+// chains to is asked with Machine::tick_need and Machine::skip_ticks.
+struct TickWatch {
+    std::function<uint64_t()> next_need;
+    std::function<void(uint64_t n)> skip;
+};
+
 class Machine {
     // First, so that the devices below can read them while they are made.
     Host& host_;
@@ -94,18 +111,32 @@ class Machine {
 
     // Deliver due ticks and the host's input.
     void safe_point();
-    // The program waits: sleep on the host until the next tick or key, show
-    // the screen first.
+    // The program waits: show the screen, sleep on the host until the next
+    // moment something can change (see above), deliver what came.
     void idle();
-    // The program is blocked until a key comes (INT 16h 00h). While nothing
-    // hooks the tick, ticks have no one to see them, so the machine sleeps
-    // longer; the next safe point catches up with the time.
-    void idle_for_key();
+    // What the program's poll loop waits for, said before it polls: nothing
+    // from time before tick `tick` (kNever: a key alone). It holds for the
+    // next idle only; without it the program is taken to watch the clock,
+    // and the machine wakes at each tick.
+    void quiet_until(uint64_t tick) { quiet_until_ = tick; }
+    // A key came: what the program waited for is over.
+    void forget_quiet() { quiet_until_.reset(); }
+    static constexpr uint64_t kNever = UINT64_MAX;
+
+    // Handlers that say when they need a tick. Any other handler on INT 1Ch
+    // needs every tick.
+    void watch_tick_handler(FarPtr handler, TickWatch w);
+    void unwatch_tick_handler(FarPtr handler);
+    uint64_t tick_need(FarPtr handler) const;
+    void skip_ticks(FarPtr handler, uint64_t n);
 
     uint64_t now_us() { return host_.now_us(); }
     uint64_t ticks() const { return ticks_; } // since power-on
     uint64_t next_tick_us() const;
     static uint64_t tick_time_us(uint64_t n); // power-on to tick n
+    // When the program next needs to run, as a host deadline (kNever: only
+    // for a key).
+    uint64_t wake_deadline_us() const;
 
     // Runs a program to its end and returns its exit code (the low byte of
     // what it passed to terminate; 0 if it simply returned; the host's code
@@ -133,8 +164,13 @@ class Machine {
     uint64_t power_on_us_ = 0; // host time at power-on
     bool if_ = true;
     uint64_t ticks_ = 0;
+    std::optional<uint64_t> quiet_until_;
+    bool delivering_ = false; // a tick from safe_point's own loop is in its handler
+    uint64_t late_by_us_ = 0; // how late that tick came
+    std::map<uint32_t, TickWatch> tick_watches_; // by the handler's linear address
     void tick();
     void power_on();
+    void count_ticks_quietly(uint64_t up_to);
     void install_bios();
     FarPtr bios_iret_;
 };

@@ -1,6 +1,7 @@
 #include "slideshow/keyboard.h"
 
 #include "pc/machine.h"
+#include "pc/timing.h"
 
 namespace slideshow {
 
@@ -25,6 +26,13 @@ int32_t hundredths_now(pc::Machine& m) {
     return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
 }
 
+// Ticks in which DOS's time of day surely does not gain more than
+// `hundredths` - 1: a tick adds 5 or 6 hundredths.
+uint64_t ticks_surely_within(int64_t hundredths) {
+    if (hundredths <= 1) return 0;
+    return uint64_t(hundredths - 1) * pc::timing::kDosPitHz / (pc::timing::kTickDivisor * 100);
+}
+
 } // namespace
 
 int KEYCODE(uint16_t bios_word) {
@@ -43,7 +51,10 @@ int WAITKEY(pc::Machine& m, int32_t NHUNDREDS) {
     int32_t last = hundredths_now(m);
     int64_t waited = 0;
     for (;;) {
-        // peek idles the machine until the next tick or key when none waits.
+        // peek idles the machine when no key waits, until the tick at which
+        // the time may be up at the earliest.
+        m.quiet_until(NHUNDREDS <= 0 ? pc::Machine::kNever
+                                     : m.ticks() + ticks_surely_within(NHUNDREDS - waited));
         if (m.keyboard.peek()) return KEYCODE(m.keyboard.read());
         if (NHUNDREDS <= 0) continue;
         int32_t now = hundredths_now(m);

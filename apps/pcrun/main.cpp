@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         code = m.run(apps::find_program(o.program)->entry);
     }
 
+    if (h.waited_for_key_in_vain())
+        std::fprintf(stderr, "pcrun: the program waits for a key, and --keys has none left\n");
     bool failed = false;
     for (const auto& e : h.errors()) {
         std::fprintf(stderr, "pcrun: %s\n", e.c_str());

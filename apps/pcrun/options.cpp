@@ -3,6 +3,7 @@
 #include "apps/common/command_words.h"
 #include "apps/common/programs.h"
 #include "host/headless/snapshot.h"
+#include "pc/timing.h"
 #include "pc/cp437.h"
 
 #include <algorithm>
@@ -65,11 +66,8 @@ std::optional<uint32_t> parse_time_of_day(std::string_view s) {
     auto cc = s.size() == 11 ? parse_small(s.substr(9, 2), 99) : std::optional<uint32_t>(0);
     if (!h || !m || !sec || !cc) return std::nullopt;
     uint64_t hundredths = ((uint64_t(*h) * 60 + *m) * 60 + *sec) * 100 + *cc;
-    // DOS reads the tick count as hundredths at 1193180 / 65536 ticks a second.
-    constexpr uint64_t kNum = 1193180, kDen = 65536 * 100;
-    constexpr uint32_t kTicksPerDay = 0x1800B0;
-    uint64_t ticks = (hundredths * kNum + kDen - 1) / kDen;
-    return uint32_t(std::min<uint64_t>(ticks, kTicksPerDay - 1));
+    uint64_t ticks = pc::timing::dos_ticks_for(hundredths);
+    return uint32_t(std::min<uint64_t>(ticks, pc::timing::kTicksPerDay - 1));
 }
 
 OptionsResult parse_options(const std::vector<std::string>& args) {

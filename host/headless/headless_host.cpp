@@ -30,7 +30,14 @@ void HeadlessHost::wait(uint64_t deadline_us, bool keys_waiting) {
         return;
     }
     uint64_t target = deadline_us;
-    if (auto k = next_key_us()) target = std::min(target, std::max(*k, now_us_));
+    auto k = next_key_us();
+    if (deadline_us == pc::Machine::kNever && !k && !keys_waiting) {
+        // Nothing is left that could end the wait: no key to type, no tick
+        // that any handler or the program needs.
+        waits_for_key_in_vain_ = true;
+        throw pc::ProgramExit{kTimeoutCode};
+    }
+    if (k) target = std::min(target, std::max(*k, now_us_));
     if (timeout_us_) target = std::min(target, std::max(*timeout_us_, now_us_));
     if (target <= now_us_) {
         if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::MachineHalt{kTimeoutCode};

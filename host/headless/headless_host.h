@@ -43,6 +43,9 @@ class HeadlessHost : public pc::Host {
     const std::vector<std::string>& errors() const { return errors_; }
     // Keys of the script not typed yet.
     size_t keys_left() const { return keys_.size() - next_key_; }
+    // The run ended with kTimeoutCode because the program waited for a key
+    // when none was left to type and no time could change anything.
+    bool waited_for_key_in_vain() const { return waits_for_key_in_vain_; }
 
     // The screen of the machine this host serves (the one last presented or
     // ended): 25 UTF-8 lines, the 2000 cells as (character, attribute), the
@@ -74,6 +77,7 @@ class HeadlessHost : public pc::Host {
     std::vector<ScriptKey> keys_;
     size_t next_key_ = 0;
     bool untimed_due_ = false; // the program waited with an empty buffer
+    bool waits_for_key_in_vain_ = false;
     std::vector<Snapshot> snapshots_;
     std::optional<uint64_t> timeout_us_;
     std::vector<Beep> beeps_;

@@ -84,7 +84,9 @@ void TerminalHost::wait(uint64_t deadline_us, bool keys_waiting) {
     if (waiting_since_) until = std::min(until, *waiting_since_ + uint64_t(kLoneEscMs) * 1000);
     uint64_t now = now_us();
     if (until <= now) return;
-    uint64_t left = until - now;
+    // A program that waits for a key alone gives no deadline; a wait of a
+    // day is as good as for ever, and keeps the timeout in range.
+    uint64_t left = std::min<uint64_t>(until - now, 86'400'000'000);
     if (gone_) {
         std::this_thread::sleep_for(std::chrono::microseconds(left));
         return;

@@ -233,11 +233,13 @@ void WindowHost::toggle_fullscreen() {
     draw();
 }
 
-void WindowHost::pump() {
-    if (!window_) return;
+int WindowHost::pump() {
+    if (!window_) return 0;
     SDL_PumpEvents();
     SDL_Event e;
+    int handled = 0;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        ++handled;
         switch (e.type) {
         case SDL_KEYDOWN: {
             WindowKey k = window_key(e.key.keysym.sym, e.key.keysym.mod);
@@ -271,6 +273,7 @@ void WindowHost::pump() {
             break;
         }
     }
+    return handled;
 }
 
 void WindowHost::keep_last_screen(pc::Machine& m) {
@@ -306,11 +309,17 @@ void WindowHost::close_esc() {
 
 void WindowHost::sleep_until(uint64_t deadline_us) {
     for (;;) {
-        pump();
+        // Drawing talks to the display, and events that come meanwhile wait
+        // in the client library's queue, where polling its socket does not
+        // see them: pump until none is left.
+        while (pump() > 0) {
+        }
         if (!pending_.empty()) return;
         uint64_t now = now_us();
         if (now >= deadline_us) return;
-        uint64_t left = deadline_us - now;
+        // The display is looked at once a second at least, whatever it
+        // promised.
+        uint64_t left = std::min(deadline_us - now, kLongestSleepUs);
         if (!window_) {
             std::this_thread::sleep_for(std::chrono::microseconds(left));
             return;

@@ -71,6 +71,7 @@ class WindowHost : public pc::Host {
   private:
     static constexpr uint32_t kCtrlBreak = 0x10000;
     static constexpr uint64_t kCloseEscGapUs = 50'000;
+    static constexpr uint64_t kLongestSleepUs = 1'000'000;
 
     pc::Host* text_;
     int text_fd_;
@@ -101,8 +102,9 @@ class WindowHost : public pc::Host {
     void toggle_fullscreen();
     void user_closed();
     void close_esc();
-    // Takes the window's events: keys into pending_, redraws, close.
-    void pump();
+    // Takes the window's events: keys into pending_, redraws, close; how
+    // many there were.
+    int pump();
     void sleep_until(uint64_t deadline_us);
     // Without a terminal: the last screen stays until a key or a close.
     void keep_last_screen(pc::Machine& m);

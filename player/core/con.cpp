@@ -188,6 +188,8 @@ uint16_t key_read(pc::Machine& m) {
     ConState& con = player_state(m).con;
     while (!key_peek(m)) {
         if (con.idle_hook) con.idle_hook(m);
+        // Nothing but a key ends this wait.
+        m.quiet_until(pc::Machine::kNever);
     }
     con.key.empty = true;
     return con.key.ch ? con.key.ch : uint16_t(256 + con.key.scan);
@@ -213,6 +215,10 @@ uint32_t clock_ms(pc::Machine& m) {
     uint32_t ms = m.mem.read32(info + TASK_CLOCK_OFFSET);
     if (was_enabled) m.sti();
     return ms;
+}
+
+void clock_wait_hint(pc::Machine& m, uint32_t ms) {
+    m.quiet_until(m.ticks() + (uint64_t(ms) + TASK_TICK_MS - 1) / TASK_TICK_MS);
 }
 
 void far_copy(pc::Machine& m, pc::FarPtr dst, pc::FarPtr src, size_t n) {

@@ -89,6 +89,9 @@ void key_set_idle_hook(pc::Machine& m, void (*hook)(pc::Machine&));
 // The task kernel's millisecond clock, read as one value; 0 while the player
 // is not registered with the kernel.
 uint32_t clock_ms(pc::Machine& m);
+// Tells the machine that the program's polling waits for the clock to gain
+// `ms` more (or for a key), so that it may sleep until then.
+void clock_wait_hint(pc::Machine& m, uint32_t ms);
 
 // Copies n bytes from src to dst in PC memory, as a forward loop of byte
 // moves would.

@@ -126,6 +126,8 @@ void play_film(pc::Machine& m, const CountedString& name) {
 int play_keys(pc::Machine& m) {
     PlayState& state = engine(m).state;
     for (;;) {
+        // Paused, the film waits for a key alone.
+        if (state.direction == 0) m.quiet_until(pc::Machine::kNever);
         const uint16_t k = key_poll(m);
         if (k != 0) state.key_seen = true;
         switch (apply_key(state, k)) {
@@ -188,10 +190,12 @@ int delay_due(pc::Machine& m, uint8_t low, uint8_t high, int16_t speed_step) {
     // Measured as elapsed time, so that a schedule across the clock's wrap
     // after 49 days keeps its length.
     PlayState& state = engine(m).state;
-    if (clock_ms(m) - state.time_base >= d) {
+    const uint32_t elapsed = clock_ms(m) - state.time_base;
+    if (elapsed >= d) {
         state.time_base += d;
         return 1;
     }
+    clock_wait_hint(m, d - elapsed);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "player/services/err_win.h"
 
+#include "pc/timing.h"
 #include "player/core/con.h"
 #include "player/core/player_exit.h"
 #include "player/core/player_state.h"
@@ -172,9 +173,8 @@ void fill_placeholders(CountedString& msg, const CountedString& info) {
 }
 
 void beep(pc::Machine& m, uint32_t hz, uint32_t ms) {
-    constexpr uint32_t kPitHz = 1193180;
     hz = std::max<uint32_t>(hz, 37);
-    uint16_t divisor = uint16_t(kPitHz / hz);
+    uint16_t divisor = uint16_t(pc::timing::kDosPitHz / hz);
     m.cli();
     m.out8(0x43, 0xB6);
     m.sti();

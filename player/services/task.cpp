@@ -18,7 +18,7 @@ namespace {
 constexpr uint8_t kTickInt = 0x1C;
 constexpr uint8_t kCritInt = 0x24;
 constexpr uint16_t kPicCommand = 0x20, kEndOfInterrupt = 0x20;
-constexpr uint32_t kTickMs = 55;
+constexpr uint32_t kTickMs = TASK_TICK_MS;
 constexpr uint32_t kDosWaitMs = 50;
 
 // A short jump over "SO": what a program looks for at the kernel's entry.
@@ -101,6 +101,8 @@ class TaskKernel : public std::enable_shared_from_this<TaskKernel> {
 
     void service(pc::IntCall& c);
     void tick(pc::IntCall& c);
+    uint64_t next_needed_tick() const;
+    void count_ticks(uint64_t n);
     void sleep(uint32_t ms);
     [[noreturn]] void exit(uint16_t code);
     uint16_t create(pc::FarPtr entry, pc::FarPtr out_number, pc::FarPtr stack_top, uint16_t ds);
@@ -172,11 +174,21 @@ void TaskKernel::install() {
         kernel_handler(self, [](TaskKernel* k, pc::IntCall& c) { k->tick(c); }));
     pc::Machine* m = &m_;
     crit_handler_ = m_.vectors.add_handler([m](pc::IntCall& c) { crit_handle(*m, c); });
+    m_.watch_tick_handler(
+        tick_handler_,
+        {[self] {
+             auto k = self.lock();
+             return k ? k->next_needed_tick() : pc::Machine::kNever;
+         },
+         [self](uint64_t n) {
+             if (auto k = self.lock()) k->count_ticks(n);
+         }});
 }
 
 void TaskKernel::remove() {
     end_tasks();
     m_.vectors.remove_handler(entry_);
+    m_.unwatch_tick_handler(tick_handler_);
     m_.vectors.remove_handler(tick_handler_);
     m_.vectors.remove_handler(crit_handler_);
     m_.vectors.remove_handler(info_stub_);
@@ -288,6 +300,32 @@ void TaskKernel::tick(pc::IntCall& c) {
     m_.vectors.call(saved_tick_, c);
 }
 
+// Between passes a tick only counts: the clock, the sleep's countdown and,
+// outside a pass, the slots' countdowns. It does more at the first tick at
+// which one of those countdowns borrows, or a pass has a swapped INT 24h to
+// put back.
+uint64_t TaskKernel::next_needed_tick() const {
+    uint64_t need = m_.tick_need(saved_tick_);
+    auto borrow_at = [&](uint32_t ms) { return m_.ticks() + ms / kTickMs + 1; };
+    if (sleeping_) need = std::min(need, borrow_at(countdown_));
+    if (scheduler_active_) return need;
+    if (crit_swaps_ > 0) return m_.ticks() + 1;
+    for (const Slot& s : slots_)
+        if (s.state == kWaiting) need = std::min(need, borrow_at(s.wake));
+    return need;
+}
+
+void TaskKernel::count_ticks(uint64_t n) {
+    pc::FarPtr clock{info_seg_, TASK_CLOCK_OFFSET};
+    m_.mem.write32(clock, uint32_t(m_.mem.read32(clock) + n * kTickMs));
+    if (sleeping_) countdown_ -= uint32_t(n * kTickMs);
+    if (!scheduler_active_) {
+        for (Slot& s : slots_)
+            if (s.state == kWaiting) s.wake -= uint32_t(n * kTickMs);
+    }
+    m_.skip_ticks(saved_tick_, n);
+}
+
 void TaskKernel::run_pass() {
     for (int k = 0; k < TASK_SLOTS; ++k) {
         Slot& s = slots_[size_t(k)];
@@ -387,7 +425,11 @@ void TaskKernel::sleep(uint32_t ms) {
     if (!m_.interrupts_enabled()) m_.sti();
     countdown_ = ms;
     sleeping_ = true;
-    while (sleeping_) m_.idle();
+    while (sleeping_) {
+        // The tick handler names the tick that ends the sleep.
+        m_.quiet_until(pc::Machine::kNever);
+        m_.idle();
+    }
 }
 
 void TaskKernel::exit(uint16_t code) {

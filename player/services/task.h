@@ -32,6 +32,8 @@ constexpr uint16_t TASK_ERR_NO_CLIENT = 498;
 constexpr uint16_t TASK_ERR_STILL_REGISTERED = 499;
 
 constexpr int TASK_SLOTS = 16;
+// What the clock gains at each BIOS tick.
+constexpr uint32_t TASK_TICK_MS = 55;
 // The clock's offset in the information area.
 constexpr uint16_t TASK_CLOCK_OFFSET = 4;
 
