@@ -3,8 +3,8 @@
 #include "apps/common/command_words.h"
 #include "apps/common/programs.h"
 #include "host/headless/snapshot.h"
-#include "pc/timing.h"
 #include "pc/cp437.h"
+#include "pc/timing.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -37,9 +37,13 @@ const char kUsage[] =
     "  --help               this text\n"
     "  --version            the version\n"
     "\n"
-    "Without --timeout a program that waits for keys the list does not give\n"
-    "waits forever. Exit status 2: bad command line; 124: timeout; 125: a\n"
-    "snapshot or the beep list could not be written.\n";
+    "Virtual time jumps to the next thing that happens, so a long --timeout\n"
+    "costs no more than a short one. A program that waits for a key when the\n"
+    "list has none left, and nothing else can happen, ends the run at once\n"
+    "with status 124 and a line on standard error. Times are milliseconds\n"
+    "up to 999999999999999. Exit status 2: bad command line; 124: timeout or\n"
+    "a key waited for in vain; 125: a snapshot or the beep list could not be\n"
+    "written.\n";
 
 namespace {
 
@@ -70,128 +74,189 @@ std::optional<uint32_t> parse_time_of_day(std::string_view s) {
     return uint32_t(std::min<uint64_t>(ticks, pc::timing::kTicksPerDay - 1));
 }
 
-OptionsResult parse_options(const std::vector<std::string>& args) {
-    OptionsResult r;
-    Options& o = r.options;
-    o.config.start_ticks = 0;
-    auto fail = [&](std::string why) {
-        r.error = std::move(why);
-        return r;
-    };
+namespace {
 
-    size_t i = 0;
+// One option word of the command line, and its value: "--opt=VALUE" or
+// the word after it.
+struct OptionWord {
+    const std::vector<std::string>& args;
+    size_t& i;
+    std::string name;
+    std::optional<std::string> inline_value;
+    std::string error;
+
+    // True when the option came without a value, as a flag must.
+    bool flag() {
+        if (inline_value) error = name + " takes no value";
+        return !inline_value;
+    }
+    std::optional<std::string> value() {
+        if (inline_value) return inline_value;
+        if (i + 1 >= args.size()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        return args[++i];
+    }
+};
+
+const std::string kMsRange = "0 to " + std::to_string(host::kMaxMs);
+
+// Each takes its option's value into the options; an error says what is
+// wrong with it.
+using Take = std::string (*)(OptionWord&, Options&);
+
+std::string take_help(OptionWord& w, Options& o) {
+    if (w.flag()) o.help = true;
+    return w.error;
+}
+
+std::string take_mono(OptionWord& w, Options& o) {
+    if (w.flag()) o.config.mono = true;
+    return w.error;
+}
+
+std::string take_keys(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    auto keys = host::parse_key_list(*v);
+    if (!keys.ok) return "--keys: " + keys.error;
+    o.keys.insert(o.keys.end(), keys.keys.begin(), keys.keys.end());
+    return {};
+}
+
+std::string take_snapshot(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    SnapshotRequest s;
+    s.path = *v;
+    if (w.name == "--snapshot") {
+        size_t colon = v->find(':');
+        auto ms = colon == std::string::npos ? std::nullopt : host::parse_ms(v->substr(0, colon));
+        if (!ms) return "--snapshot wants MS:FILE with MS " + kMsRange + ", not \"" + *v + "\"";
+        s.at_ms = ms;
+        s.path = v->substr(colon + 1);
+    }
+    if (!host::snapshot_format_known(s.path))
+        return w.name + ": \"" + s.path + "\" does not end in .txt, .cells, .png or .ans";
+    o.snapshots.push_back(std::move(s));
+    return {};
+}
+
+std::string take_timeout(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    o.timeout_ms = host::parse_ms(*v);
+    if (!o.timeout_ms) return "--timeout wants milliseconds, " + kMsRange + ", not \"" + *v + "\"";
+    return {};
+}
+
+std::string take_beeps(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    if (v->empty()) return "--beeps needs a file name";
+    o.beeps_path = *v;
+    return {};
+}
+
+std::string take_drive(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    if (v->size() < 3 || (*v)[1] != '=' || !std::isalpha(uint8_t((*v)[0])))
+        return "--drive wants X=DIR, not \"" + *v + "\"";
+    std::string dir = v->substr(2);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return "--drive: \"" + dir + "\" is not a folder";
+    o.config.drives[char(std::toupper(uint8_t((*v)[0])))] =
+        std::filesystem::absolute(dir, ec).string();
+    return {};
+}
+
+std::string take_floppies(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    auto n = parse_small(*v, 4);
+    if (!n) return "--floppies wants 0 to 4, not \"" + *v + "\"";
+    o.config.floppies = int(*n);
+    return {};
+}
+
+std::string take_memory(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    auto n = parse_small(*v, 640);
+    if (!n) return "--memory wants 0 to 640 KB, not \"" + *v + "\"";
+    o.config.memory_kb = *n;
+    return {};
+}
+
+std::string take_time(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    auto t = parse_time_of_day(*v);
+    if (!t) return "--time wants HH:MM:SS or HH:MM:SS.cc, not \"" + *v + "\"";
+    o.config.start_ticks = *t;
+    return {};
+}
+
+struct OptionEntry {
+    const char* name;
+    Take take;
+};
+constexpr OptionEntry kOptions[] = {
+    {"--help", take_help},         {"-h", take_help},
+    {"--mono", take_mono},         {"--keys", take_keys},
+    {"--snapshot", take_snapshot}, {"--end", take_snapshot},
+    {"--timeout", take_timeout},   {"--beeps", take_beeps},
+    {"--drive", take_drive},       {"--floppies", take_floppies},
+    {"--memory", take_memory},     {"--time", take_time},
+};
+
+// The options up to the program's name; `i` is left at that name.
+std::string take_options(const std::vector<std::string>& args, size_t& i, Options& o) {
     for (; i < args.size(); ++i) {
-        std::string opt = args[i];
-        if (opt == "--") {
+        const std::string& word = args[i];
+        if (word == "--") {
             ++i;
             break;
         }
-        if (opt.size() < 2 || opt[0] != '-') break;
-        std::optional<std::string> inline_value;
-        if (size_t eq = opt.find('='); opt.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = opt.substr(eq + 1);
-            opt = opt.substr(0, eq);
+        if (word.size() < 2 || word[0] != '-') break;
+        OptionWord w{args, i, word, std::nullopt, {}};
+        if (size_t eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
+            w.inline_value = word.substr(eq + 1);
+            w.name = word.substr(0, eq);
         }
-        auto flag = [&]() {
-            if (inline_value) r.error = opt + " takes no value";
-            return !inline_value;
-        };
-        auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 >= args.size()) {
-                r.error = opt + " needs a value";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-
-        if (opt == "--help" || opt == "-h") {
-            if (!flag()) return r;
-            o.help = true;
-        } else if (opt == "--mono") {
-            if (!flag()) return r;
-            o.config.mono = true;
-        } else if (opt == "--keys") {
-            auto v = value();
-            if (!v) return r;
-            auto keys = host::parse_key_list(*v);
-            if (!keys.ok) return fail("--keys: " + keys.error);
-            o.keys.insert(o.keys.end(), keys.keys.begin(), keys.keys.end());
-        } else if (opt == "--snapshot" || opt == "--end") {
-            auto v = value();
-            if (!v) return r;
-            SnapshotRequest s;
-            s.path = *v;
-            if (opt == "--snapshot") {
-                size_t colon = v->find(':');
-                auto ms =
-                    colon == std::string::npos ? std::nullopt : host::parse_ms(v->substr(0, colon));
-                if (!ms) return fail("--snapshot wants MS:FILE, not \"" + *v + "\"");
-                s.at_ms = ms;
-                s.path = v->substr(colon + 1);
-            }
-            if (!host::snapshot_format_known(s.path))
-                return fail(opt + ": \"" + s.path +
-                            "\" does not end in .txt, .cells, .png or .ans");
-            o.snapshots.push_back(std::move(s));
-        } else if (opt == "--timeout") {
-            auto v = value();
-            if (!v) return r;
-            o.timeout_ms = host::parse_ms(*v);
-            if (!o.timeout_ms) return fail("--timeout wants milliseconds, not \"" + *v + "\"");
-        } else if (opt == "--beeps") {
-            auto v = value();
-            if (!v) return r;
-            if (v->empty()) return fail("--beeps needs a file name");
-            o.beeps_path = *v;
-        } else if (opt == "--drive") {
-            auto v = value();
-            if (!v) return r;
-            if (v->size() < 3 || (*v)[1] != '=' || !std::isalpha(uint8_t((*v)[0])))
-                return fail("--drive wants X=DIR, not \"" + *v + "\"");
-            std::string dir = v->substr(2);
-            std::error_code ec;
-            if (!std::filesystem::is_directory(dir, ec))
-                return fail("--drive: \"" + dir + "\" is not a folder");
-            o.config.drives[char(std::toupper(uint8_t((*v)[0])))] =
-                std::filesystem::absolute(dir, ec).string();
-        } else if (opt == "--floppies") {
-            auto v = value();
-            if (!v) return r;
-            auto n = parse_small(*v, 4);
-            if (!n) return fail("--floppies wants 0 to 4, not \"" + *v + "\"");
-            o.config.floppies = int(*n);
-        } else if (opt == "--memory") {
-            auto v = value();
-            if (!v) return r;
-            auto n = parse_small(*v, 640);
-            if (!n) return fail("--memory wants 0 to 640 KB, not \"" + *v + "\"");
-            o.config.memory_kb = *n;
-        } else if (opt == "--time") {
-            auto v = value();
-            if (!v) return r;
-            auto t = parse_time_of_day(*v);
-            if (!t) return fail("--time wants HH:MM:SS or HH:MM:SS.cc, not \"" + *v + "\"");
-            o.config.start_ticks = *t;
-        } else {
-            return fail("unknown option " + opt);
-        }
+        auto entry = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                  [&](const OptionEntry& e) { return w.name == e.name; });
+        if (entry == std::end(kOptions)) return "unknown option " + w.name;
+        if (std::string e = entry->take(w, o); !e.empty()) return e;
     }
+    return {};
+}
 
-    if (o.help) {
-        r.ok = true;
-        return r;
-    }
-    if (i >= args.size()) return fail("no program given (" + program_names() + ")");
+// The program and its words, in code page 437 as DOS would hand them over.
+std::string take_program(const std::vector<std::string>& args, size_t i, Options& o) {
+    if (i >= args.size()) return "no program given (" + program_names() + ")";
     const apps::Program* p = apps::find_program(args[i]);
-    if (!p) return fail("unknown program \"" + args[i] + "\" (" + program_names() + ")");
+    if (!p) return "unknown program \"" + args[i] + "\" (" + program_names() + ")";
     o.program = p->name;
     apps::CommandWords words = apps::command_words(std::span(args).subspan(i + 1));
     if (!words.ok())
-        return fail("argument " + std::to_string(words.bad_word) + ": \"" + words.bad +
-                    "\" is not in code page 437");
+        return "argument " + std::to_string(words.bad_word) + ": \"" + words.bad +
+               "\" is not in code page 437";
     o.config.args = std::move(words.words);
-    r.ok = true;
+    return {};
+}
+
+} // namespace
+
+OptionsResult parse_options(const std::vector<std::string>& args) {
+    OptionsResult r;
+    r.options.config.start_ticks = 0;
+    size_t i = 0;
+    r.error = take_options(args, i, r.options);
+    if (r.error.empty() && !r.options.help) r.error = take_program(args, i, r.options);
+    r.ok = r.error.empty();
     return r;
 }
 

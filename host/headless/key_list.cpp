@@ -78,7 +78,7 @@ std::optional<ScriptKey> parse_name(std::string_view name, std::string& error) {
 } // namespace
 
 std::optional<uint64_t> parse_ms(std::string_view s) {
-    if (s.empty() || s.size() > 15) return std::nullopt;
+    if (s.empty() || s.size() > std::to_string(kMaxMs).size()) return std::nullopt;
     uint64_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -112,7 +112,9 @@ KeyListResult parse_key_list(std::string_view list) {
         if (!key) return fail(error);
         if (at != std::string_view::npos) {
             auto ms = parse_ms(item.substr(at + 1));
-            if (!ms) return fail("the time after @ must be a number of milliseconds");
+            if (!ms)
+                return fail("the time after @ must be a number of milliseconds, 0 to " +
+                            std::to_string(kMaxMs));
             key->at_ms = ms;
         }
         r.keys.push_back(*key);

@@ -28,7 +28,9 @@ struct KeyListResult {
 // code page 437) or one of the key names (Enter, F1, PgUp, ...; any case).
 KeyListResult parse_key_list(std::string_view list);
 
-// A count of milliseconds in decimal digits (at most 15).
+// A count of milliseconds in decimal digits, at most kMaxMs (15 digits,
+// some 31,000 years: as microseconds it still fits the machine's clock).
+constexpr uint64_t kMaxMs = 999'999'999'999'999;
 std::optional<uint64_t> parse_ms(std::string_view s);
 
 } // namespace host

@@ -91,4 +91,82 @@ TEST_F(TimerTest, SpeakerFollowsChannel2AndPort61) {
     EXPECT_EQ(host.speaker_log[1], 0u);
 }
 
+// A handler that counts ticks and says when it next needs one, as a
+// scheduler of sleeping tasks would: every `period` ticks.
+struct CountingHandler {
+    pc::Machine& m;
+    uint64_t period;
+    uint64_t counted = 0, woken = 0;
+    pc::FarPtr at;
+
+    CountingHandler(pc::Machine& m, uint64_t period, bool watched) : m(m), period(period) {
+        at = m.vectors.add_handler([this](pc::IntCall&) {
+            if (++counted % this->period == 0) ++woken;
+        });
+        m.vectors.set(0x1C, at);
+        if (!watched) return;
+        m.watch_tick_handler(
+            at, {[this] { return this->m.ticks() + this->period - counted % this->period; },
+                 [this](uint64_t n) { counted += n; }});
+    }
+};
+
+TEST(TimerSleep, TicksOnlyCountedAreCaughtUpAtOnceAndExactly) {
+    // Across midnight, with a handler that needs every 1000th tick: the
+    // machine wakes for those, and ends where one woken at each tick ends.
+    struct Result {
+        uint32_t bios;
+        uint8_t midnight;
+        uint64_t counted, woken, ticks;
+        int waits;
+    };
+    auto run = [](bool watched) {
+        FakeHost host;
+        auto cfg = test_config();
+        cfg.start_ticks = 0x1800B0 - 2500;
+        pc::Machine m(host, cfg);
+        CountingHandler h(m, 1000, watched);
+        host.timed_keys.push_back({pc::Machine::tick_time_us(10'000) + 7, pc::keys::kEnter});
+        while (m.keyboard.empty()) {
+            m.quiet_until(pc::Machine::kNever);
+            m.idle();
+        }
+        return Result{m.mem.read32(pc::FarPtr{0x40, 0x6C}),
+                      m.mem.read8(pc::FarPtr{0x40, 0x70}),
+                      h.counted,
+                      h.woken,
+                      m.ticks(),
+                      host.waits};
+    };
+    Result slept = run(true), stepped = run(false);
+    EXPECT_EQ(slept.bios, stepped.bios);
+    EXPECT_EQ(slept.bios, 10'000u - 2500);
+    EXPECT_EQ(slept.midnight, 1);
+    EXPECT_EQ(stepped.midnight, 1);
+    EXPECT_EQ(slept.counted, stepped.counted);
+    EXPECT_EQ(slept.woken, stepped.woken);
+    EXPECT_EQ(slept.woken, 10u);
+    EXPECT_EQ(slept.ticks, 10'000u);
+    EXPECT_GE(stepped.waits, 10'000) << "a handler that says nothing gets every tick";
+    EXPECT_LE(slept.waits, 12) << "one wake for each tick the handler needs, one for the key";
+}
+
+TEST(TimerSleep, AProgramThatWaitsForATickSleepsUntilIt) {
+    FakeHost host;
+    pc::Machine m(host, test_config());
+    m.quiet_until(40);
+    m.idle();
+    EXPECT_EQ(host.waits, 1);
+    EXPECT_EQ(m.ticks(), 40u);
+    EXPECT_EQ(m.mem.read32(pc::FarPtr{0x40, 0x6C}), 40u);
+    m.idle(); // no word from the program: the next tick
+    EXPECT_EQ(m.ticks(), 41u);
+    // A handler that needs a tick sooner than the program wins.
+    CountingHandler h(m, 5, true);
+    m.quiet_until(1000);
+    m.idle();
+    EXPECT_EQ(m.ticks(), 46u);
+    EXPECT_EQ(h.woken, 1u);
+}
+
 } // namespace

@@ -46,6 +46,18 @@ TEST(PcrunOptions, TakesEveryOptionAndThenTheProgramWithItsWords) {
     EXPECT_EQ(o.config.args, (std::vector<std::string>{"JN", "-x", "\x84"}));
 }
 
+TEST(PcrunOptions, NumbersUpToTheirLimits) {
+    auto r = parse_options({"--timeout", "999999999999999", "--snapshot", "999999999999999:x.txt",
+                            "--keys", "a@999999999999999", "--floppies", "0", "--memory", "640",
+                            "--time", "23:59:59.99", "waehle"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.timeout_ms, 999'999'999'999'999u);
+    EXPECT_EQ(r.options.snapshots[0].at_ms, 999'999'999'999'999u);
+    EXPECT_EQ(r.options.keys[0].at_ms, 999'999'999'999'999u);
+    EXPECT_EQ(r.options.config.floppies, 0);
+    EXPECT_EQ(r.options.config.memory_kb, 640u);
+}
+
 TEST(PcrunOptions, DefaultsRepeatRunsExactly) {
     auto r = parse_options({"waehle"});
     ASSERT_TRUE(r.ok) << r.error;
@@ -109,6 +121,14 @@ TEST(PcrunOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--time", "25:00:00", "waehle"}, "--time wants"},
         {{"--mono=yes", "waehle"}, "--mono takes no value"},
         {{"waehle", "\xE2\x82\xAC"}, "argument 1: \"\xE2\x82\xAC\" is not in code page 437"},
+        // Each number at its limit and one past it.
+        {{"--timeout", "1000000000000000", "waehle"}, "0 to 999999999999999"},
+        {{"--timeout", "-1", "waehle"}, "--timeout wants milliseconds"},
+        {{"--snapshot", "1000000000000000:x.txt", "waehle"}, "MS 0 to 999999999999999"},
+        {{"--keys", "a@1000000000000000", "waehle"}, "0 to 999999999999999"},
+        {{"--floppies", "18446744073709551617", "waehle"}, "--floppies wants 0 to 4"},
+        {{"--memory", "-1", "waehle"}, "--memory wants 0 to 640"},
+        {{"--time", "23:59:60", "waehle"}, "--time wants"},
     };
     for (const auto& c : cases) {
         auto r = parse_options(c.args);
@@ -148,6 +168,29 @@ TEST(PcrunBinary, UnwritableSnapshotFailsTheRun) {
     std::string err;
     EXPECT_EQ(run_pcrun("--end /no/such/folder/end.txt -- waehle", err), 125);
     EXPECT_NE(err.find("/no/such/folder/end.txt"), std::string::npos) << err;
+}
+
+TEST(PcrunBinary, AKeyWaitedForInVainEndsTheRunAtOnce) {
+    // waehle waits for a key; the list has none left, and no clock runs.
+    std::string err;
+    for (const char* args :
+         {"-- waehle JN", "--keys x -- waehle JN", "--timeout 999999999999999 -- waehle JN"}) {
+        EXPECT_EQ(run_pcrun(args, err), 124) << args;
+        EXPECT_EQ(err, "pcrun: the program waits for a key, and --keys has none left\n") << args;
+    }
+    EXPECT_EQ(run_pcrun("--keys n -- waehle JN", err), 2) << "N is the second answer";
+    EXPECT_EQ(err, "");
+}
+
+TEST(PcrunBinary, TimeJumpsToTheNextEventHoweverFarItIs) {
+    // A key a thousand years on: the run takes one jump, not a tick at a time
+    // (stepping through 5.7e11 ticks would not end in CTest's time).
+    std::string err;
+    EXPECT_EQ(run_pcrun("--keys j@31536000000000 -- waehle JN", err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run_pcrun("--timeout 31536000000000 --keys j@999999999999999 -- waehle JN", err),
+              124);
+    EXPECT_EQ(err, "");
 }
 
 } // namespace
