@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""CPU time bin/diaschau uses while a picture waits in its window: a 640x480
-picture on an X server of its own (Xvfb), once waiting for a key and once
-timed, each measured over SECONDS, as a share of one core; and the same
-show in the terminal alone for comparison.
+"""CPU time and wake-ups of bin/diaschau while a picture waits in its
+window: a 640x480 picture on an X server of its own (Xvfb), once waiting
+for a key and once timed, each measured over SECONDS, as a share of one
+core and as the times its threads were put on a CPU (schedstat); and the
+same show in the terminal alone for comparison. Goal: at most one wake-up
+a second, under 0.01 % of a core.
 
 Usage: bench/window_idle_cpu.py BIN_DIR [SECONDS]
 """
@@ -20,13 +22,16 @@ import harness  # noqa: E402
 from x_display import Display  # noqa: E402
 
 
-def run_ns(pid):
-    """The scheduler's run time of every thread of `pid`, in nanoseconds."""
-    total = 0
+def sched(pid):
+    """The scheduler's run time of every thread of `pid`, in nanoseconds,
+    and how many times they were put on a CPU."""
+    total = slices = 0
     for t in os.listdir(f"/proc/{pid}/task"):
         with open(f"/proc/{pid}/task/{t}/schedstat") as f:
-            total += int(f.read().split()[0])
-    return total
+            fields = f.read().split()
+            total += int(fields[0])
+            slices += int(fields[2])
+    return total, slices
 
 
 def program_pid(pane):
@@ -48,12 +53,12 @@ def measure(entry, secs, display):
         pane.wait_reading("diaschau")
         pid = program_pid(pane)
         time.sleep(1.0)  # past the first drawing
-        n0, t0 = run_ns(pid), time.monotonic()
+        (n0, w0), t0 = sched(pid), time.monotonic()
         time.sleep(secs)
-        n1, t1 = run_ns(pid), time.monotonic()
+        (n1, w1), t1 = sched(pid), time.monotonic()
         pane.keys("Escape")
         pane.result()
-        return (n1 - n0) / 1e9, t1 - t0
+        return (n1 - n0) / 1e9, w1 - w0, t1 - t0
     finally:
         pane.close()
         shutil.rmtree(folder)
@@ -67,9 +72,10 @@ def main():
         for where, d in (("window", display), ("terminal only", None)):
             for what, entry in (("waiting for a key", b"DIAGRAMM.PCX 0"),
                                 ("timed wait of 60 s", b"DIAGRAMM.PCX 60")):
-                cpu, wall = measure(entry, secs, d)
+                cpu, wakes, wall = measure(entry, secs, d)
                 print(f"diaschau, {where}, 640x480 picture, {what}: {cpu:.4f} s of CPU in "
-                      f"{wall:.1f} s = {100 * cpu / wall:.3f} % of one core")
+                      f"{wall:.1f} s = {100 * cpu / wall:.4f} % of one core (goal < 0.01 %), "
+                      f"{wakes} wake-ups (goal <= {int(wall)})")
     finally:
         display.close()
 

@@ -77,11 +77,14 @@ uint64_t TerminalHost::now_us() {
     return uint64_t(real.count()) - held_us_;
 }
 
+uint64_t TerminalHost::input_deadline_us() const {
+    return waiting_since_ ? *waiting_since_ + uint64_t(kLoneEscMs) * 1000 : pc::Machine::kNever;
+}
+
 void TerminalHost::wait(uint64_t deadline_us, bool keys_waiting) {
     (void)keys_waiting;
     flush();
-    uint64_t until = deadline_us;
-    if (waiting_since_) until = std::min(until, *waiting_since_ + uint64_t(kLoneEscMs) * 1000);
+    uint64_t until = std::min(deadline_us, input_deadline_us());
     uint64_t now = now_us();
     if (until <= now) return;
     // A program that waits for a key alone gives no deadline; a wait of a

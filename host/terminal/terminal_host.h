@@ -49,6 +49,8 @@ class TerminalHost : public pc::Host {
 
     // Where the keys come from, for a host that waits in place of this one.
     int input_fd() const { return tty_->fd(); }
+    // A lone Esc becomes the key once no more bytes follow it.
+    uint64_t input_deadline_us() const override;
 
     uint64_t now_us() override;
     void wait(uint64_t deadline_us, bool keys_waiting) override;

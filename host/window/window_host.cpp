@@ -92,7 +92,7 @@ void WindowHost::wait(uint64_t deadline_us, bool keys_waiting) {
         sleep_until(std::min(deadline_us, due));
         if (now_us() >= due) close_esc();
     } else if (window_) {
-        sleep_until(deadline_us);
+        sleep_until(text_ ? std::min(deadline_us, text_->input_deadline_us()) : deadline_us);
     } else if (text_) {
         text_->wait(deadline_us, keys_waiting);
     } else {
@@ -317,8 +317,8 @@ void WindowHost::sleep_until(uint64_t deadline_us) {
         if (!pending_.empty()) return;
         uint64_t now = now_us();
         if (now >= deadline_us) return;
-        // The display is looked at once a second at least, whatever it
-        // promised.
+        // The display is looked at every few seconds at least, in case an
+        // event slipped past the socket after all.
         uint64_t left = std::min(deadline_us - now, kLongestSleepUs);
         if (!window_) {
             std::this_thread::sleep_for(std::chrono::microseconds(left));

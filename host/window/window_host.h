@@ -71,7 +71,7 @@ class WindowHost : public pc::Host {
   private:
     static constexpr uint32_t kCtrlBreak = 0x10000;
     static constexpr uint64_t kCloseEscGapUs = 50'000;
-    static constexpr uint64_t kLongestSleepUs = 1'000'000;
+    static constexpr uint64_t kLongestSleepUs = 2'500'000;
 
     pc::Host* text_;
     int text_fd_;
