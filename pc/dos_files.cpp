@@ -146,6 +146,23 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// From the host folder `here` on through one name component of a DOS
+// path (the last one names the file); 0 or the DOS error.
+uint16_t step(std::string& here, const std::string& part, bool last, const std::string& root) {
+    if (part == "." || (part.empty() && !last)) return 0;
+    if (part == "..") {
+        here = parent_of(here, root);
+        return 0;
+    }
+    Listing l = list_folder(here);
+    if (l.error) return l.error == ENOENT ? doserr::kPathNotFound : dos_error_for(l.error, false);
+    const DosName* found = dos_find(l.names, part);
+    if (!found) return last ? doserr::kFileNotFound : doserr::kPathNotFound;
+    here = join(here, found->host);
+    if (!last && !is_directory(here)) return doserr::kPathNotFound;
+    return 0;
+}
+
 } // namespace
 
 DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
@@ -165,32 +182,9 @@ DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
     bool from_root = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     std::vector<std::string> parts = split_components(from_root ? rest.substr(1) : rest);
     std::string here = from_root ? d.root : d.start;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        bool last = i + 1 == parts.size();
-        uint16_t not_found = last ? doserr::kFileNotFound : doserr::kPathNotFound;
-        const std::string& p = parts[i];
-        if (p == "." || (p.empty() && !last)) continue;
-        if (p == "..") {
-            here = parent_of(here, d.root);
-            continue;
-        }
-        Listing l = list_folder(here);
-        if (l.error) {
-            r.error = l.error == ENOENT ? doserr::kPathNotFound : dos_error_for(l.error, false);
-            return r;
-        }
-        const DosName* found = dos_find(l.names, p);
-        if (!found) {
-            r.error = not_found;
-            return r;
-        }
-        here = join(here, found->host);
-        if (!last && !is_directory(here)) {
-            r.error = doserr::kPathNotFound;
-            return r;
-        }
-    }
-    r.host_path = here;
+    for (size_t i = 0; i < parts.size() && !r.error; ++i)
+        r.error = step(here, parts[i], i + 1 == parts.size(), d.root);
+    if (!r.error) r.host_path = here;
     return r;
 }
 
