@@ -125,6 +125,8 @@ std::vector<DosName> dos_names(std::vector<std::string> host_names) {
 }
 
 const DosName* dos_find(const std::vector<DosName>& names, std::string_view typed) {
+    // "README." is DOS's way of writing a name without an extension.
+    if (typed.size() > 1 && typed.back() == '.' && typed != "..") typed.remove_suffix(1);
     for (const auto& n : names)
         if (n.long_name == typed) return &n;
     std::string wanted = dos_upper(typed);

@@ -24,8 +24,8 @@ std::vector<DosName> dos_names(std::vector<std::string> host_names);
 
 // The entry a typed name component (code page 437) opens: the exact
 // spelling first, then the same name in any case (the first of several in
-// byte order), then an alias. Null when none matches: a name is never cut
-// to find a near match.
+// byte order), then an alias. A dot at the end stands for no extension.
+// Null when none matches: a name is never cut to find a near match.
 const DosName* dos_find(const std::vector<DosName>& names, std::string_view typed);
 
 // Whether a code page 437 name is a valid 8.3 name: one to eight characters,

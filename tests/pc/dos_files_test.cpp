@@ -209,10 +209,17 @@ TEST(DosNames, TypedNamesFindTheHostFileALongNameFileSystemShows) {
     fs::path dir = fs::temp_directory_path() / ("dosnames_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const char* host_files[] = {
-        "vortrag-2024.vsf", "vortrag-2025.vsf", "titelbild-alt.pcx",   "SHOW.TXT",
-        "show.txt",         "caf\xC3\xA9.vsf",  "\xE2\x82\xACuro.txt", "my film.vsf",
-        "demo.vsf",         "VORTRA~1.VSF" /* an alias must step around it */};
+    const char* host_files[] = {"vortrag-2024.vsf",
+                                "vortrag-2025.vsf",
+                                "titelbild-alt.pcx",
+                                "SHOW.TXT",
+                                "show.txt",
+                                "caf\xC3\xA9.vsf",
+                                "\xE2\x82\xACuro.txt",
+                                "my film.vsf",
+                                "demo.vsf",
+                                "VORTRA~1.VSF" /* an alias must step around it */,
+                                "readme"};
     for (const char* f : host_files) std::ofstream(dir / f) << f;
     struct Case {
         const char* typed; // code page 437
@@ -241,6 +248,8 @@ TEST(DosNames, TypedNamesFindTheHostFileALongNameFileSystemShows) {
         {"MY FILM.VSF", "my film.vsf"},
         {"MYFILM.VSF", nullptr},
         {"Demo.Vsf", "demo.vsf"},
+        {"README.", "readme"},
+        {"README", "readme"},
     };
     FakeHost host;
     auto cfg = test_config();
