@@ -172,22 +172,24 @@ std::string take_drive(OptionWord& w, Options& o) {
     return {};
 }
 
-std::string take_floppies(OptionWord& w, Options& o) {
+// A whole number from 0 to `max` into `into`; `unit` follows the range in
+// the message.
+template <typename T>
+std::string take_count(OptionWord& w, uint32_t max, const char* unit, T& into) {
     auto v = w.value();
     if (!v) return w.error;
-    auto n = parse_small(*v, 4);
-    if (!n) return "--floppies wants 0 to 4, not \"" + *v + "\"";
-    o.config.floppies = int(*n);
+    auto n = parse_small(*v, max);
+    if (!n) return w.name + " wants 0 to " + std::to_string(max) + unit + ", not \"" + *v + "\"";
+    into = T(*n);
     return {};
 }
 
+std::string take_floppies(OptionWord& w, Options& o) {
+    return take_count(w, 4, "", o.config.floppies);
+}
+
 std::string take_memory(OptionWord& w, Options& o) {
-    auto v = w.value();
-    if (!v) return w.error;
-    auto n = parse_small(*v, 640);
-    if (!n) return "--memory wants 0 to 640 KB, not \"" + *v + "\"";
-    o.config.memory_kb = *n;
-    return {};
+    return take_count(w, 640, " KB", o.config.memory_kb);
 }
 
 std::string take_time(OptionWord& w, Options& o) {
