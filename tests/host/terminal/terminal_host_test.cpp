@@ -1,3 +1,4 @@
+#include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_host.h"
 
 #include "pc/machine.h"
@@ -136,6 +137,30 @@ TEST(TerminalHost, CtrlCIsCtrlBreakAndALoneEscWaitsBriefly) {
     }
     EXPECT_EQ(sink.keys, (std::vector<uint16_t>{pc::keys::kEsc}));
     EXPECT_LT(h->now_us(), deadline);
+}
+
+TEST(TerminalHost, ALoneEscHeldBackNamesWhenAHostWaitingInItsPlaceMustComeBack) {
+    // The window host waits on the terminal's descriptor itself; without
+    // this moment a lone Esc would wait for the next key.
+    Pty pty;
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    Sink sink;
+    EXPECT_EQ(h->input_deadline_us(), pc::Machine::kNever);
+    pty.type("\x1b");
+    uint64_t give_up = h->now_us() + 1000000;
+    while (h->input_deadline_us() == pc::Machine::kNever && h->now_us() < give_up) {
+        ::usleep(2000);
+        h->poll(sink);
+    }
+    uint64_t due = h->input_deadline_us();
+    ASSERT_NE(due, pc::Machine::kNever);
+    EXPECT_LE(due, h->now_us() + uint64_t(host::kLoneEscMs) * 1000);
+    EXPECT_TRUE(sink.keys.empty()) << "not yet: more bytes may follow";
+    while (h->now_us() < due) ::usleep(1000);
+    h->poll(sink);
+    EXPECT_EQ(sink.keys, (std::vector<uint16_t>{pc::keys::kEsc}));
+    EXPECT_EQ(h->input_deadline_us(), pc::Machine::kNever);
 }
 
 TEST(TerminalHost, WaitSleepsUntilTheDeadlineWithoutInput) {
