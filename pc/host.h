@@ -49,10 +49,10 @@ class Host {
     // the others have handed them over in poll() already.
     virtual void keys_asked(KeySink& sink) { (void)sink; }
 
-    // The moment by which poll (or keys_asked) must be called again even if nothing new
-    // arrives: a host holding back input until it knows the whole key (a
-    // lone Esc) says when it will have decided. For a host that waits in
-    // place of this one; UINT64_MAX: no such moment.
+    // The moment by which poll (or keys_asked) must be called again even if
+    // nothing new arrives: a host holding back input until it knows the
+    // whole key (a lone Esc) says when it will have decided. For a host that
+    // waits in place of this one; UINT64_MAX: no such moment.
     virtual uint64_t input_deadline_us() const { return UINT64_MAX; }
 
     // The screen may have changed: show it. Called when the program waits

@@ -151,14 +151,14 @@ TEST(TerminalHost, ALoneEscHeldBackNamesWhenAHostWaitingInItsPlaceMustComeBack) 
     uint64_t give_up = h->now_us() + 1000000;
     while (h->input_deadline_us() == pc::Machine::kNever && h->now_us() < give_up) {
         ::usleep(2000);
-        h->poll(sink);
+        h->keys_asked(sink);
     }
     uint64_t due = h->input_deadline_us();
     ASSERT_NE(due, pc::Machine::kNever);
     EXPECT_LE(due, h->now_us() + uint64_t(host::kLoneEscMs) * 1000);
     EXPECT_TRUE(sink.keys.empty()) << "not yet: more bytes may follow";
     while (h->now_us() < due) ::usleep(1000);
-    h->poll(sink);
+    h->keys_asked(sink);
     EXPECT_EQ(sink.keys, (std::vector<uint16_t>{pc::keys::kEsc}));
     EXPECT_EQ(h->input_deadline_us(), pc::Machine::kNever);
 }
