@@ -1,5 +1,6 @@
 #include "pc/dos_dirs.h"
 
+#include "pc/dos_names.h"
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -91,7 +92,12 @@ std::string dos_current_dir_text(Machine& m, int drive) {
         size_t slash = rest.find('/', start);
         if (slash == std::string::npos) slash = rest.size();
         std::string part = rest.substr(start, slash - start);
-        if (!part.empty()) out += (out.empty() ? "" : "\\") + dos_short_name(part);
+        if (!part.empty()) {
+            std::string shown = part;
+            for (const DosName& n : dos_names_of_folder(here.substr(0, root.size() + start)))
+                if (n.host == part) shown = n.short_name;
+            out += (out.empty() ? "" : "\\") + shown;
+        }
         start = slash + 1;
     }
     return out;
@@ -105,20 +111,16 @@ std::vector<std::string> dos_find(Machine& m, std::string_view pattern, bool fol
     if (wanted.empty()) return found;
     DosFiles::Resolved r = m.files.resolve(folder);
     if (r.error || r.drive_not_ready) return found;
-    DIR* dir = opendir(r.host_path.c_str());
-    if (!dir) return found;
-    while (dirent* e = readdir(dir)) {
-        std::string host_name = e->d_name;
-        if (host_name == "." || host_name == "..") continue;
-        std::string shown = dos_short_name(host_name);
-        if (shown.empty() || !dos_wildcard_match(wanted, shown)) continue;
+    for (const DosName& n : dos_names_of_folder(r.host_path)) {
+        const std::string& host_name = n.host;
+        const std::string& shown = n.short_name;
+        if (!dos_wildcard_match(wanted, shown)) continue;
         struct stat st {};
         std::string full = r.host_path + (r.host_path.back() == '/' ? "" : "/") + host_name;
         if (stat(full.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode) ? !folders : !S_ISREG(st.st_mode)) continue;
         found.push_back(shown);
     }
-    closedir(dir);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;

@@ -126,18 +126,7 @@ struct Listing {
 
 Listing list_folder(const std::string& dir) {
     Listing l;
-    DIR* d = opendir(dir.c_str());
-    if (!d) {
-        l.error = errno;
-        return l;
-    }
-    std::vector<std::string> host_names;
-    while (dirent* e = readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name != "." && name != "..") host_names.emplace_back(name);
-    }
-    closedir(d);
-    l.names = dos_names(std::move(host_names));
+    l.names = dos_names_of_folder(dir, &l.error);
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "pc/dos_files.h"
 
 #include "pc/dos_dirs.h"
+#include "pc/dos_names.h"
 #include "pc/machine.h"
 
 #include <cerrno>

@@ -3,6 +3,8 @@
 #include "pc/cp437.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 #include <set>
 
 namespace pc {
@@ -122,6 +124,48 @@ std::vector<DosName> dos_names(std::vector<std::string> host_names) {
         taken.insert(n.short_name);
     }
     return names;
+}
+
+std::vector<DosName> dos_names_of_folder(const std::string& host_dir, int* error) {
+    DIR* d = opendir(host_dir.c_str());
+    if (!d) {
+        if (error) *error = errno;
+        return {};
+    }
+    std::vector<std::string> host_names;
+    while (dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") host_names.emplace_back(name);
+    }
+    closedir(d);
+    if (error) *error = 0;
+    return dos_names(std::move(host_names));
+}
+
+std::string dos_short_name(std::string_view name) {
+    std::string out;
+    int room = 8;
+    bool dot = false;
+    for (uint8_t c : name) {
+        c = dos_upper(c);
+        if (c <= 0x20) continue;
+        if (c == '.') {
+            if (!dot) {
+                dot = true;
+                room = 3;
+                out += '.';
+            } else if (room == 3) {
+                room = 0;
+                out += '.';
+            }
+            continue;
+        }
+        if (room > 0) {
+            out += char(c);
+            --room;
+        }
+    }
+    return out;
 }
 
 const DosName* dos_find(const std::vector<DosName>& names, std::string_view typed) {

@@ -33,6 +33,16 @@ const DosName* dos_find(const std::vector<DosName>& names, std::string_view type
 // bytes or the characters DOS keeps out of names.
 bool dos_fits_83(std::string_view name);
 
+// The names of a host folder as dos_names gives them; empty with `error`
+// (errno) set when the folder cannot be read.
+std::vector<DosName> dos_names_of_folder(const std::string& host_dir, int* error = nullptr);
+
+// A name as a program brings it into 8.3 shape before it hands it to DOS
+// (a search pattern, the name of a file to make): upper case, blanks and
+// control bytes dropped, the name cut to 8 and the extension to 3
+// characters, a second dot dropped.
+std::string dos_short_name(std::string_view name);
+
 // Upper case as DOS has it for code page 437, the accented letters with a
 // capital of their own included.
 uint8_t dos_upper(uint8_t c);
