@@ -75,6 +75,21 @@ TEST_F(DosDirsTest, FindGivesMatchingFilesSortedInShortForm) {
     EXPECT_EQ(pc::dos_find(*m, "D:\\FEHLT\\*.*"), V{});
 }
 
+TEST_F(DosDirsTest, LongNamesAreFoundAndShownByTheirAliases) {
+    fs::create_directories(dir / "Vorträge 2025");
+    for (const char* n : {"vortrag-2024.vsf", "vortrag-2025.vsf", "demo.vsf"})
+        std::ofstream(dir / "Vorträge 2025" / n) << n;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(pc::dos_find(*m, "D:\\*.*", true), (V{"BILDER", "VORTR\x8E~1"}));
+    EXPECT_EQ(pc::dos_find(*m, "D:\\VORTR\x84~1\\*.VSF"),
+              (V{"DEMO.VSF", "VORTRA~1.VSF", "VORTRA~2.VSF"}));
+    m->dos.set_current_disk(3);
+    EXPECT_EQ(pc::dos_change_dir(*m, "Vorträge 2025"), pc::doserr::kPathNotFound)
+        << "UTF-8 is no DOS name";
+    EXPECT_EQ(pc::dos_change_dir(*m, "VORTR\x84GE 2025"), 0) << "the long name in full";
+    EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "VORTR\x8E~1");
+}
+
 TEST_F(DosDirsTest, ChangeDirMovesRelativeNames) {
     m->dos.set_current_disk(3);
     EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "");
