@@ -12,7 +12,7 @@ Pit::Pit(Ports& ports) {
 }
 
 uint32_t Pit::channel2_hz() const {
-    return kInputHz / (channel2_divisor_ ? channel2_divisor_ : 65536);
+    return kInputHz / (channel2_divisor_ ? channel2_divisor_ : timing::kTickDivisor);
 }
 
 void Pit::out8(uint16_t port, uint8_t v) {

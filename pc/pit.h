@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/ports.h"
+#include "pc/timing.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@ namespace pc {
 // the divisor to port 42h, low byte first.
 class Pit : public PortDevice {
   public:
-    static constexpr uint32_t kInputHz = 1193182;
+    static constexpr uint32_t kInputHz = uint32_t(timing::kPitHz);
 
     explicit Pit(Ports& ports);
 
