@@ -71,6 +71,7 @@ class Rig {
         }
         void poll(pc::KeySink& sink) override { host->poll(sink); }
         void keys_asked(pc::KeySink& sink) override { host->keys_asked(sink); }
+        uint64_t input_deadline_us() const override { return host->input_deadline_us(); }
         void present(pc::Machine& m) override { host->present(m); }
         void line_output(uint8_t ch, uint8_t attr) override { host->line_output(ch, attr); }
         void speaker(uint32_t hz) override { host->speaker(hz); }
