@@ -26,29 +26,20 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
-// An environment variable the user left unset, set while SDL starts and
-// unset again, so that what the program and anything it runs see stays as
-// it was.
-class StartupDefault {
-  public:
-    StartupDefault(const char* name, const char* value) : name_(name) {
-        if (!std::getenv(name)) set_ = setenv(name, value, 0) == 0;
-    }
-    ~StartupDefault() {
-        if (set_) unsetenv(name_);
-    }
-    StartupDefault(const StartupDefault&) = delete;
-    StartupDefault& operator=(const StartupDefault&) = delete;
-
-  private:
-    const char* name_;
-    bool set_ = false;
-};
+// Sets an environment variable the user left unset; true when it did.
+bool set_startup_default(const char* name, const char* value) {
+    return !std::getenv(name) && setenv(name, value, 0) == 0;
+}
 
 } // namespace
 
 WindowHost::WindowHost(pc::Host* text, int text_input_fd, WindowOptions opts)
-    : text_(text), text_fd_(text ? text_input_fd : -1), opts_(std::move(opts)) {}
+    : text_(text), text_fd_(text ? text_input_fd : -1), opts_(std::move(opts)) {
+    // Without a terminal the window opens at the first present whatever the
+    // mode: SDL's start, mostly waiting for the display server's answers,
+    // runs meanwhile.
+    if (!text_) open_failed_ = !begin_open();
+}
 
 WindowHost::~WindowHost() {
     close_window();
@@ -75,7 +66,14 @@ void WindowHost::speaker(uint32_t hz) {
 
 void WindowHost::present(pc::Machine& m) {
     bool graphics = !m.video.is_text_mode();
-    if (!window_ && !open_failed_ && (graphics || !text_)) open_failed_ = !open_window();
+    if (!window_ && !open_failed_ && (graphics || !text_)) {
+        // The first picture is made while SDL may still be starting.
+        watch_.forget();
+        bool drawn = watch_.changed(m, now_us()) && render_screen(m, frame_);
+        open_failed_ = !open_window();
+        if (window_ && drawn) show(frame_);
+        if (window_) return;
+    }
     if (!window_) {
         if (text_) text_->present(m);
         return;
@@ -131,7 +129,8 @@ void WindowHost::program_ended(pc::Machine& m, int code) {
     if (text_) text_->program_ended(m, code);
 }
 
-bool WindowHost::open_window() {
+bool WindowHost::begin_open() {
+    if (starter_.joinable()) return true;
     if (!display_configured()) return false;
     // The terminal host owns SIGINT and SIGTERM; SDL would turn them into a
     // quit event.
@@ -142,28 +141,52 @@ bool WindowHost::open_window() {
     std::string drivers = env_set("DISPLAY") ? "x11" : "";
     if (env_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A picture changes every few seconds at most: SDL's own scaler and a
-    // shared-memory image are quick enough, and no GL driver is loaded.
-    // Environment variables still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // A picture changes every few seconds at most: SDL's own scaler into the
+    // window's shared-memory image is quick enough, and no GL driver is
+    // loaded. The environment variable still chooses otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // What SDL would start with the video and needs no picture: the X input
     // method's table of compose sequences (parsing it takes longer than all
     // else SDL does; the programs take keys, not composed text), and a
     // session bus started for the screensaver inhibition when there is no
-    // session bus, where no screensaver listens.
-    const StartupDefault no_compose("XCOMPOSEFILE", "/dev/null");
-    const StartupDefault no_new_bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // session bus, where no screensaver listens. Set here, on this thread,
+    // and unset once SDL has started, so that what the program and anything
+    // it runs see stays as it was.
+    for (auto [name, value] : {std::pair{"XCOMPOSEFILE", "/dev/null"},
+                               std::pair{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}})
+        if (set_startup_default(name, value)) startup_env_.push_back(name);
+    starter_ = std::thread([this] { start_window(); });
+    return true;
+}
+
+void WindowHost::start_window() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     sdl_started_ = true;
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
     FitSize size = fit_default_window(usable.w, usable.h);
-    window_ = SDL_CreateWindow(opts_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    started_window_ =
+        SDL_CreateWindow(opts_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The window's image, which the pictures are drawn into, made here too.
+    if (started_window_ && !SDL_GetWindowSurface(started_window_)) {
+        SDL_DestroyWindow(started_window_);
+        started_window_ = nullptr;
+    }
+}
+
+void WindowHost::finish_start() {
+    if (!starter_.joinable()) return;
+    starter_.join();
+    for (const char* name : startup_env_) unsetenv(name);
+    startup_env_.clear();
+    window_ = std::exchange(started_window_, nullptr);
+}
+
+bool WindowHost::open_window() {
+    if (!begin_open()) return false;
+    finish_start();
+    if (!window_) {
         close_window();
         return false;
     }
@@ -171,16 +194,12 @@ bool WindowHost::open_window() {
     SDL_RaiseWindow(window_);
     display_fd_ = display_fd(window_);
     shown_ = {};
-    watch_.forget();
     return true;
 }
 
 void WindowHost::close_window() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    finish_start();
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     display_fd_ = -1;
     if (sdl_started_) {
@@ -192,34 +211,36 @@ void WindowHost::close_window() {
     sdl_started_ = false;
 }
 
-void WindowHost::show(const pc::Frame& f) {
+void WindowHost::show(pc::Frame& f) {
     if (f.width <= 0 || f.height <= 0 || f.rgb.size() != size_t(f.width) * size_t(f.height)) return;
-    if (texture_ && f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb)
-        return;
-    if (!texture_ || f.width != shown_.width || f.height != shown_.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     f.width, f.height);
-        if (!texture_) return;
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    }
-    SDL_UpdateTexture(texture_, nullptr, f.rgb.data(), f.width * 4);
-    shown_ = f;
+    if (f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb) return;
+    std::swap(shown_, f);
     draw();
 }
 
 void WindowHost::draw() {
-    if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) {
-        int out_w = 0, out_h = 0;
-        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        FitRect r = fit_picture(shown_.width, shown_.height, out_w, out_h);
-        SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (!window_) return;
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    if (!out) return;
+    FitRect r = fit_picture(shown_.width, shown_.height, out->w, out->h);
+    // Black around the picture, the picture scaled by SDL's nearest-pixel
+    // blit straight into the window's image.
+    const SDL_Rect around[] = {{0, 0, out->w, r.y},
+                               {0, r.y + r.h, out->w, out->h - r.y - r.h},
+                               {0, r.y, r.x, r.h},
+                               {r.x + r.w, r.y, out->w - r.x - r.w, r.h}};
+    SDL_FillRects(out, around, 4, SDL_MapRGB(out->format, 0, 0, 0));
+    if (r.w > 0 && r.h > 0) {
+        SDL_Surface* src =
+            SDL_CreateRGBSurfaceWithFormatFrom(shown_.rgb.data(), shown_.width, shown_.height, 32,
+                                               shown_.width * 4, SDL_PIXELFORMAT_RGB888);
+        if (src) {
+            SDL_Rect dst{r.x, r.y, r.w, r.h};
+            SDL_BlitScaled(src, nullptr, out, &dst);
+            SDL_FreeSurface(src);
+        }
     }
-    SDL_RenderPresent(renderer_);
+    SDL_UpdateWindowSurface(window_);
 }
 
 void WindowHost::toggle_fullscreen() {

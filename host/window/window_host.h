@@ -21,6 +21,9 @@
 //
 // The window opens when present() first sees a graphics mode and SDL finds a
 // display (DISPLAY or WAYLAND_DISPLAY set, SDL_Init(SDL_INIT_VIDEO) works).
+// Without a terminal SDL starts, and makes the window, on a thread of its own
+// as soon as the host is made, while the program reads its files; the first
+// present takes the window over and draws in it.
 // From then on it shows every mode, text modes drawn with the CP437 font.
 // Keys: BIOS key words; F11 or Alt+Enter toggle full screen; closing the
 // window types Esc, and again at each wait until the program ends. Without a
@@ -40,6 +43,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace host {
 
@@ -79,11 +84,15 @@ class WindowHost : public pc::Host {
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
     bool open_failed_ = false;
-    bool sdl_started_ = false;
+    bool sdl_started_ = false; // set on starter_ while it runs
+
+    // The start under way: what the starting thread leaves for the first
+    // present, which joins it.
+    std::thread starter_;
+    SDL_Window* started_window_ = nullptr;
+    std::vector<const char*> startup_env_; // variables set until SDL has started
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     int display_fd_ = -1;
     bool fullscreen_ = false;
     int windowed_w_ = 0, windowed_h_ = 0;
@@ -96,8 +105,16 @@ class WindowHost : public pc::Host {
     std::deque<uint32_t> pending_; // key words, or kCtrlBreak
 
     bool open_window();
+    // Sets SDL's hints and starts it and the window on starter_; false when
+    // no display is configured.
+    bool begin_open();
+    // On starter_: SDL_InitSubSystem and SDL_CreateWindow.
+    void start_window();
+    // Waits for starter_ and takes its window.
+    void finish_start();
     void close_window();
-    void show(const pc::Frame& f);
+    // Takes f over (swapping it with the picture shown before) and draws it.
+    void show(pc::Frame& f);
     void draw();
     void toggle_fullscreen();
     void user_closed();
