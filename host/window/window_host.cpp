@@ -71,8 +71,13 @@ void WindowHost::present(pc::Machine& m) {
         watch_.forget();
         bool drawn = watch_.changed(m, now_us()) && render_screen(m, frame_);
         open_failed_ = !open_window();
-        if (window_ && drawn) show(frame_);
-        if (window_) return;
+        if (window_) {
+            if (drawn) show(frame_);
+            // What waits for the X server, after the picture is up.
+            SDL_SetWindowMinimumSize(window_, 160, 120);
+            SDL_RaiseWindow(window_);
+            return;
+        }
     }
     if (!window_) {
         if (text_) text_->present(m);
@@ -190,8 +195,6 @@ bool WindowHost::open_window() {
         close_window();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 160, 120);
-    SDL_RaiseWindow(window_);
     display_fd_ = display_fd(window_);
     shown_ = {};
     return true;
