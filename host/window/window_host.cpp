@@ -76,6 +76,7 @@ void WindowHost::present(pc::Machine& m) {
             // What waits for the X server, after the picture is up.
             SDL_SetWindowMinimumSize(window_, 160, 120);
             SDL_RaiseWindow(window_);
+            if (keep_awake_) SDL_DisableScreenSaver();
             return;
         }
     }
@@ -150,6 +151,11 @@ bool WindowHost::begin_open() {
     // window's shared-memory image is quick enough, and no GL driver is
     // loaded. The environment variable still chooses otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Keeping the screen awake asks the X server and the session bus; it is
+    // done once the first picture is up, unless the user allows the
+    // screensaver.
+    keep_awake_ = !SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE);
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // What SDL would start with the video and needs no picture: the X input
     // method's table of compose sequences (parsing it takes longer than all
     // else SDL does; the programs take keys, not composed text), and a
@@ -185,6 +191,7 @@ void WindowHost::finish_start() {
     starter_.join();
     for (const char* name : startup_env_) unsetenv(name);
     startup_env_.clear();
+    SDL_ResetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER); // ours, for the start only
     window_ = std::exchange(started_window_, nullptr);
 }
 

@@ -91,6 +91,7 @@ class WindowHost : public pc::Host {
     std::thread starter_;
     SDL_Window* started_window_ = nullptr;
     std::vector<const char*> startup_env_; // variables set until SDL has started
+    bool keep_awake_ = false;              // no screensaver while the window is open
 
     SDL_Window* window_ = nullptr;
     int display_fd_ = -1;

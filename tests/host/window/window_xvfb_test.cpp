@@ -162,6 +162,24 @@ TEST_F(WindowOnXvfb, AltWithACharacterKeyIsItsScanCodeAlone) {
     });
 }
 
+TEST_F(WindowOnXvfb, TheScreenStaysAwakeWhileAPictureShowsUnlessTheUserAllowsTheScreensaver) {
+    // Unset again after "1": what the user said last time is not kept.
+    const char* const cases[] = {nullptr, "1", nullptr};
+    for (const char* allow : cases) {
+        SCOPED_TRACE(allow ? allow : "unset");
+        ScopedEnv user{"SDL_VIDEO_ALLOW_SCREENSAVER", allow};
+        host::WindowHost h(nullptr, -1, {.title = "window test"});
+        pc::Machine pm(h, config());
+        pm.run([&](pc::Machine& m) {
+            m.video.set_mode(0x13);
+            m.idle();
+            ASSERT_TRUE(h.window_open());
+            EXPECT_EQ(SDL_IsScreenSaverEnabled(), allow != nullptr);
+            window_closed(); // lets the last screen go
+        });
+    }
+}
+
 TEST_F(WindowOnXvfb, KeysFromTheWindow) {
     m.run([&](pc::Machine& m) {
         m.video.set_mode(0x13);
