@@ -109,7 +109,8 @@ class WindowHost : public pc::Host {
     // Sets SDL's hints and starts it and the window on starter_; false when
     // no display is configured.
     bool begin_open();
-    // On starter_: SDL_InitSubSystem and SDL_CreateWindow.
+    // On starter_: SDL_InitSubSystem, SDL_CreateWindow and the window's
+    // surface. The program runs meanwhile; nothing else sets the environment.
     void start_window();
     // Waits for starter_ and takes its window.
     void finish_start();
