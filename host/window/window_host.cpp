@@ -147,9 +147,11 @@ bool WindowHost::begin_open() {
     std::string drivers = env_set("DISPLAY") ? "x11" : "";
     if (env_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    // A picture changes every few seconds at most: SDL's own scaler into the
-    // window's shared-memory image is quick enough, and no GL driver is
-    // loaded. The environment variable still chooses otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A picture changes every few seconds at most: SDL's own scaler and a
+    // shared-memory image are quick enough, and no GL driver is loaded.
+    // Environment variables still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keeping the screen awake asks the X server and the session bus; it is
     // done once the first picture is up, unless the user allows the
@@ -179,11 +181,6 @@ void WindowHost::start_window() {
     started_window_ =
         SDL_CreateWindow(opts_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    // The window's image, which the pictures are drawn into, made here too.
-    if (started_window_ && !SDL_GetWindowSurface(started_window_)) {
-        SDL_DestroyWindow(started_window_);
-        started_window_ = nullptr;
-    }
 }
 
 void WindowHost::finish_start() {
@@ -198,7 +195,8 @@ void WindowHost::finish_start() {
 bool WindowHost::open_window() {
     if (!begin_open()) return false;
     finish_start();
-    if (!window_) {
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
         close_window();
         return false;
     }
@@ -209,7 +207,11 @@ bool WindowHost::open_window() {
 
 void WindowHost::close_window() {
     finish_start();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
     window_ = nullptr;
     display_fd_ = -1;
     if (sdl_started_) {
@@ -221,36 +223,34 @@ void WindowHost::close_window() {
     sdl_started_ = false;
 }
 
-void WindowHost::show(pc::Frame& f) {
+void WindowHost::show(const pc::Frame& f) {
     if (f.width <= 0 || f.height <= 0 || f.rgb.size() != size_t(f.width) * size_t(f.height)) return;
-    if (f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb) return;
-    std::swap(shown_, f);
+    if (texture_ && f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb)
+        return;
+    if (!texture_ || f.width != shown_.width || f.height != shown_.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     f.width, f.height);
+        if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(texture_, nullptr, f.rgb.data(), f.width * 4);
+    shown_ = f;
     draw();
 }
 
 void WindowHost::draw() {
-    if (!window_) return;
-    SDL_Surface* out = SDL_GetWindowSurface(window_);
-    if (!out) return;
-    FitRect r = fit_picture(shown_.width, shown_.height, out->w, out->h);
-    // Black around the picture, the picture scaled by SDL's nearest-pixel
-    // blit straight into the window's image.
-    const SDL_Rect around[] = {{0, 0, out->w, r.y},
-                               {0, r.y + r.h, out->w, out->h - r.y - r.h},
-                               {0, r.y, r.x, r.h},
-                               {r.x + r.w, r.y, out->w - r.x - r.w, r.h}};
-    SDL_FillRects(out, around, 4, SDL_MapRGB(out->format, 0, 0, 0));
-    if (r.w > 0 && r.h > 0) {
-        SDL_Surface* src =
-            SDL_CreateRGBSurfaceWithFormatFrom(shown_.rgb.data(), shown_.width, shown_.height, 32,
-                                               shown_.width * 4, SDL_PIXELFORMAT_RGB888);
-        if (src) {
-            SDL_Rect dst{r.x, r.y, r.w, r.h};
-            SDL_BlitScaled(src, nullptr, out, &dst);
-            SDL_FreeSurface(src);
-        }
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) {
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        FitRect r = fit_picture(shown_.width, shown_.height, out_w, out_h);
+        SDL_Rect dst{r.x, r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     }
-    SDL_UpdateWindowSurface(window_);
+    SDL_RenderPresent(renderer_);
 }
 
 void WindowHost::toggle_fullscreen() {

@@ -94,6 +94,8 @@ class WindowHost : public pc::Host {
     bool keep_awake_ = false;              // no screensaver while the window is open
 
     SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
     int display_fd_ = -1;
     bool fullscreen_ = false;
     int windowed_w_ = 0, windowed_h_ = 0;
@@ -109,14 +111,13 @@ class WindowHost : public pc::Host {
     // Sets SDL's hints and starts it and the window on starter_; false when
     // no display is configured.
     bool begin_open();
-    // On starter_: SDL_InitSubSystem, SDL_CreateWindow and the window's
-    // surface. The program runs meanwhile; nothing else sets the environment.
+    // On starter_: SDL_InitSubSystem and SDL_CreateWindow. The program runs meanwhile; nothing else
+    // sets the environment.
     void start_window();
     // Waits for starter_ and takes its window.
     void finish_start();
     void close_window();
-    // Takes f over (swapping it with the picture shown before) and draws it.
-    void show(pc::Frame& f);
+    void show(const pc::Frame& f);
     void draw();
     void toggle_fullscreen();
     void user_closed();
