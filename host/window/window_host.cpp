@@ -309,20 +309,33 @@ int WindowHost::pump() {
 
 void WindowHost::keep_last_screen(pc::Machine& m) {
     if (render_screen(m, frame_)) show(frame_);
-    SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
-        if (e.type == SDL_QUIT) return;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            // A modifier alone is no key yet.
-            SDL_Keycode sym = e.key.keysym.sym;
-            if (sym < SDLK_LCTRL || sym > SDLK_RGUI) return;
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                // A modifier alone is no key yet.
+                SDL_Keycode sym = e.key.keysym.sym;
+                if (sym < SDLK_LCTRL || sym > SDLK_RGUI) return;
+            }
+            if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    draw();
+            }
         }
-        if (e.type == SDL_WINDOWEVENT) {
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                draw();
+        // Not in SDL's own wait: the events it hands out while it waits make
+        // it send our window a wake-up on a second connection to the display,
+        // which the server may take only after the window is gone, and the
+        // client library ends the process for that error.
+        if (display_fd_ < 0) {
+            SDL_Delay(10);
+            continue;
         }
+        pollfd fd{display_fd_, POLLIN, 0};
+        timespec ts{time_t(kLongestSleepUs / 1000000), long(kLongestSleepUs % 1000000) * 1000};
+        if (::ppoll(&fd, 1, &ts, nullptr) < 0 && errno != EINTR) return;
     }
 }
 
