@@ -19,10 +19,7 @@ namespace {
 using vsf_test::read_bytes;
 using vsf_test::run_vsf;
 
-std::string tmp(const std::string& name) {
-    return testing::TempDir() + "vsf_cli_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
+using vsf_test::tmp;
 
 std::string read_text(const std::string& path) {
     const auto b = read_bytes(path);

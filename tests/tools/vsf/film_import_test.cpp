@@ -15,10 +15,7 @@ namespace {
 using vsf_test::read_bytes;
 using vsf_test::run_vsf;
 
-std::string tmp(const std::string& name) {
-    return testing::TempDir() + "vsf_imp_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
+using vsf_test::tmp;
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -129,7 +126,7 @@ TEST(FilmImport, ARealSessionLooksAsAsciinemaPlaysIt) {
                   out),
               0)
         << vsf_test::read_bytes(out).size();
-    const std::string dir = testing::TempDir(), film = dir + "REALIMP.VSF";
+    const std::string dir = vsf_test::test_dir(), film = dir + "REALIMP.VSF";
     ASSERT_EQ(run_vsf("import " + cast + " " + film).code, 0);
     ASSERT_TRUE(vsf::check_film(read_bytes(film)).sound());
 

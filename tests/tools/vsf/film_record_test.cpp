@@ -45,7 +45,7 @@ std::string text_of(const PcScreen& s) {
 }
 
 std::string write_film(const std::vector<uint8_t>& film, const std::string& name) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = vsf_test::tmp(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
     return path;
@@ -145,7 +145,7 @@ TEST(FilmRecord, LongPausesAreCutToTheLimit) {
 }
 
 TEST(FilmRecord, ASessionWithAFullScreenProgramPlaysBothWays) {
-    const std::string file = testing::TempDir() + "vi_text.txt";
+    const std::string file = vsf_test::tmp("vi_text.txt");
     std::ofstream(file) << "Zeile eins\nZeile zwei\n\tmit Tab\n";
     std::function<void(std::string_view)> to_command;
     Recording r({std::nullopt, [&](std::string_view b) {

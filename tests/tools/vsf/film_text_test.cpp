@@ -145,7 +145,7 @@ TEST(FilmText, MakeRefusesRecordsOverTheLimit) {
 }
 
 TEST(FilmText, MakeCommandNamesFileAndLine) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = vsf_test::test_dir();
     { std::ofstream(dir + "bad.txt") << "both delay 1\nfwd pos x 1\n"; }
     const auto bad = vsf_test::run_vsf("make " + dir + "bad.txt " + dir + "bad.vsf");
     EXPECT_EQ(bad.code, 1);

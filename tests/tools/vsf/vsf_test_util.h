@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vsf_test {
 
@@ -20,6 +23,29 @@ inline std::string fixture(const std::string& name) {
     return std::string(VSF_FIXTURES) + "/" + name;
 }
 
+// A folder of the running test's own, removed when the test program ends:
+// CTest runs the tests side by side, and other checkouts on the machine run
+// the same tests in the same temporary folder.
+inline std::string test_dir() {
+    struct Removed {
+        std::filesystem::path root;
+        ~Removed() {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    };
+    static const Removed process{std::filesystem::path(testing::TempDir()) /
+                                 ("vsf_test_" + std::to_string(getpid()))};
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = process.root / (std::string(test->test_suite_name()) + "." + test->name());
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}
+
+inline std::string tmp(const std::string& name) {
+    return test_dir() + name;
+}
+
 struct Run {
     int code;
     std::string out; // standard output and error together
@@ -29,10 +55,7 @@ struct Run {
 // to `stdout_file` when one is given.
 inline Run run_vsf(const std::string& args, const std::string& stdout_file = "") {
     const char* bin = std::getenv("PROJECT_BIN");
-    // One file per test: CTest runs the tests of this binary side by side.
-    const std::string out_file = testing::TempDir() + "vsf_out_" +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 ".txt";
+    const std::string out_file = tmp("vsf.out");
     const std::string cmd =
         std::string(bin ? bin : ".") + "/vsf " + args +
         (stdout_file.empty() ? " >" + out_file + " 2>&1" : " >" + stdout_file + " 2>" + out_file);
