@@ -56,8 +56,8 @@ const char kFormat[] =
     "eighths, accented letters without the accent), else \xC2\xBF. The cursor is a\n"
     "block, an underline (also for a bar) or hidden.\n"
     "Export plays the film in virtual time at the speed given; a pause point lasts\n"
-    "about two seconds there. Exit status: 0 done, 1 the film is at fault, 2 a bad\n"
-    "command line, unreadable input or unwritable output.\n";
+    "about two seconds there. Exit status: 0 done, 1 the film (or its text) is at\n"
+    "fault, 2 a bad command line, unreadable input or unwritable output.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);

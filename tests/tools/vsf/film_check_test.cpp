@@ -78,13 +78,22 @@ TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
     const auto good = vsf_test::run_vsf("check " + fixture("all_kinds.vsf"));
     EXPECT_EQ(good.code, 0) << good.out;
     EXPECT_NE(good.out.find("sound, 10 records"), std::string::npos) << good.out;
-    EXPECT_EQ(vsf_test::run_vsf("check /nonexistent/film.vsf").code, 2);
-    // A folder opens but reads nothing: not an empty, sound film.
-    for (const std::string& args : {"check " + testing::TempDir(), "dump " + testing::TempDir(),
-                                    "make " + testing::TempDir() + " /dev/null"}) {
-        const auto dir = vsf_test::run_vsf(args);
-        EXPECT_EQ(dir.code, 2) << args << dir.out;
-        EXPECT_NE(dir.out.find("cannot read"), std::string::npos) << args << dir.out;
+    // A file that cannot be read or written is 2, as for every vsf command;
+    // a folder opens but reads nothing: not an empty, sound film.
+    const struct {
+        std::string args;
+        const char* says;
+    } io_cases[] = {
+        {"check /nonexistent/film.vsf", "cannot read"},
+        {"check " + testing::TempDir(), "cannot read"},
+        {"dump " + testing::TempDir(), "cannot read"},
+        {"make " + testing::TempDir() + " /dev/null", "cannot read"},
+        {"make - /nonexistent/film.vsf </dev/null", "cannot write"},
+    };
+    for (const auto& c : io_cases) {
+        const auto r = vsf_test::run_vsf(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << r.out;
     }
     // A FIFO would block the read for ever: refused in one line.
     const std::string fifo = testing::TempDir() + "vsf_fifo_" + std::to_string(::getpid());
