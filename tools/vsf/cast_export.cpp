@@ -18,13 +18,11 @@ host::TermCaps caps() {
     return c;
 }
 
-} // namespace
-
-struct CastExport::State {
+struct CastState {
     std::ostream& out;
     host::ShownScreen shown{80, 25};
     host::ScreenWriter writer{caps(), 80};
-    State(std::ostream& o) : out(o) {}
+    CastState(std::ostream& o) : out(o) {}
 
     void event(uint64_t t_us, const std::string& data) {
         char t[32];
@@ -33,31 +31,46 @@ struct CastExport::State {
     }
 };
 
-CastExport::CastExport(std::ostream& out, std::string title) : s_(std::make_unique<State>(out)) {
+class CastExport : public FrameSink {
+  public:
+    CastExport(std::ostream& out, const std::string& title);
+    void frame(uint64_t t_us, pc::Machine& m) override;
+    void end(uint64_t t_us) override;
+    std::string error() const override;
+
+  private:
+    CastState s_;
+};
+
+CastExport::CastExport(std::ostream& out, const std::string& title) : s_(out) {
     out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": " << json_quote(title)
         << ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
 }
 
-CastExport::~CastExport() = default;
-
 void CastExport::frame(uint64_t t_us, pc::Machine& m) {
     const host::TextScreen s = host::text_screen(m);
     std::string data;
-    const auto runs = s_->shown.update(s.cells, s.cols, s.rows);
-    s_->writer.draw(data, s.cells, runs, s.mono);
-    s_->writer.cursor(
+    const auto runs = s_.shown.update(s.cells, s.cols, s.rows);
+    s_.writer.draw(data, s.cells, runs, s.mono);
+    s_.writer.cursor(
         data, host::term_cursor(s.cursor_col, s.cursor_row, s.cursor_start, s.cursor_end, s.mono),
         s.cols, s.rows);
-    if (!data.empty()) s_->event(t_us, data);
+    if (!data.empty()) s_.event(t_us, data);
 }
 
 void CastExport::end(uint64_t t_us) {
-    s_->event(t_us, "");
-    s_->out.flush();
+    s_.event(t_us, "");
+    s_.out.flush();
 }
 
 std::string CastExport::error() const {
-    return s_->out ? std::string() : "cannot write the cast";
+    return s_.out ? std::string() : "cannot write the cast";
+}
+
+} // namespace
+
+std::unique_ptr<FrameSink> cast_export(std::ostream& out, std::string title) {
+    return std::make_unique<CastExport>(out, title);
 }
 
 } // namespace vsf

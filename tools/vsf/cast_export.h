@@ -12,18 +12,6 @@ namespace vsf {
 // colour with the glyphs as Unicode, as the terminal host draws the PC's
 // screen, and a last empty event when the film ends, so that a player holds
 // its last screen as long as vsplay does.
-class CastExport : public FrameSink {
-  public:
-    CastExport(std::ostream& out, std::string title);
-    ~CastExport() override;
-    void frame(uint64_t t_us, pc::Machine& m) override;
-    void end(uint64_t t_us) override;
-    std::string error() const override;
-
-    struct State;
-
-  private:
-    std::unique_ptr<State> s_;
-};
+std::unique_ptr<FrameSink> cast_export(std::ostream& out, std::string title);
 
 } // namespace vsf

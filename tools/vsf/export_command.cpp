@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace vsf {
 
@@ -49,36 +50,31 @@ int export_command(const std::vector<std::string>& args) {
 
     namespace fs = std::filesystem;
     std::error_code ec;
-    int code;
-    std::string error;
+    std::ofstream file;
+    std::unique_ptr<FrameSink> sink;
     if (ends_with(out, "/") || fs::is_directory(out, ec)) {
         fs::create_directories(out, ec);
         if (ec) return command_error("cannot make folder " + out + ": " + ec.message());
-        PngFramesExport sink(out);
-        const PlayResult r = play_headless(film, o, sink);
-        code = r.code, error = r.error;
+        sink = png_frames_export(out);
     } else if (ends_with(out, ".cast")) {
-        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file.open(out, std::ios::binary | std::ios::trunc);
         if (!file) return command_error("cannot write " + out + ": " + std::strerror(errno));
-        CastExport sink(file, fs::path(film).filename().string());
-        const PlayResult r = play_headless(film, o, sink);
-        code = r.code, error = r.error;
+        sink = cast_export(file, fs::path(film).filename().string());
     } else if (ends_with(out, ".gif")) {
-        GifExport sink(out);
-        const PlayResult r = play_headless(film, o, sink);
-        code = r.code, error = r.error;
+        sink = gif_export(out);
     } else if (ends_with(out, ".png")) {
-        PngEndExport sink(out);
-        const PlayResult r = play_headless(film, o, sink);
-        code = r.code, error = r.error;
+        sink = png_end_export(out);
     } else {
         return command_error("export: " + out + " does not end in .cast, .gif, .png or /");
     }
-    if (code != 0) {
-        std::fprintf(stderr, "vsf: %s\n", error.c_str());
+    const PlayResult r = play_headless(film, o, *sink);
+    sink.reset(); // the output closed before a failed one goes
+    file.close();
+    if (r.code != 0) {
+        std::fprintf(stderr, "vsf: %s\n", r.error.c_str());
         if (!ends_with(out, "/") && !fs::is_directory(out, ec)) fs::remove(out, ec);
     }
-    return code;
+    return r.code;
 }
 
 } // namespace vsf

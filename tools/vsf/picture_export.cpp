@@ -2,6 +2,7 @@
 
 #include "host/headless/snapshot.h"
 #include "host/screen_image.h"
+#include "pc/vga.h"
 
 #include <gif_lib.h>
 
@@ -19,9 +20,7 @@ uint8_t colour_index(uint32_t rgb) {
     return 0;
 }
 
-} // namespace
-
-struct GifExport::State {
+struct GifState {
     std::string path, error;
     GifFileType* gif = nullptr;
     int width = 0, height = 0;
@@ -94,41 +93,59 @@ struct GifExport::State {
     }
 };
 
-GifExport::GifExport(std::string path) : s_(std::make_unique<State>()) {
-    s_->path = std::move(path);
-}
+class GifExport : public FrameSink {
+  public:
+    explicit GifExport(std::string path) { s_.path = std::move(path); }
+    GifExport(const GifExport&) = delete;
+    GifExport& operator=(const GifExport&) = delete;
+    ~GifExport() override;
+    void frame(uint64_t t_us, pc::Machine& m) override;
+    void end(uint64_t t_us) override;
+    std::string error() const override { return s_.error; }
+
+  private:
+    GifState s_;
+};
 
 GifExport::~GifExport() {
-    if (s_->gif) EGifCloseFile(s_->gif, nullptr);
+    if (s_.gif) EGifCloseFile(s_.gif, nullptr);
 }
 
 void GifExport::frame(uint64_t t_us, pc::Machine& m) {
     pc::Frame f;
-    if (!host::render_screen(m, f)) return s_->fail("the screen cannot be drawn");
-    if (!s_->gif && !s_->open(f.width, f.height)) return;
-    s_->put(t_us);
-    s_->pending.resize(f.rgb.size());
-    std::transform(f.rgb.begin(), f.rgb.end(), s_->pending.begin(), colour_index);
-    s_->pending_us = t_us;
-    s_->have_pending = true;
+    if (!host::render_screen(m, f)) return s_.fail("the screen cannot be drawn");
+    if (!s_.gif && !s_.open(f.width, f.height)) return;
+    s_.put(t_us);
+    s_.pending.resize(f.rgb.size());
+    std::transform(f.rgb.begin(), f.rgb.end(), s_.pending.begin(), colour_index);
+    s_.pending_us = t_us;
+    s_.have_pending = true;
 }
 
 void GifExport::end(uint64_t t_us) {
-    s_->put(t_us);
-    if (s_->gif) {
+    s_.put(t_us);
+    if (s_.gif) {
         int err = 0;
-        if (EGifCloseFile(s_->gif, &err) != GIF_OK) s_->fail(GifErrorString(err));
-        s_->gif = nullptr;
+        if (EGifCloseFile(s_.gif, &err) != GIF_OK) s_.fail(GifErrorString(err));
+        s_.gif = nullptr;
     } else {
-        s_->fail("the film shows nothing");
+        s_.fail("the film shows nothing");
     }
 }
 
-std::string GifExport::error() const {
-    return s_->error;
-}
+class PngFramesExport : public FrameSink {
+  public:
+    explicit PngFramesExport(std::string dir) : dir_(std::move(dir)) {}
+    void frame(uint64_t t_us, pc::Machine& m) override;
+    void end(uint64_t t_us) override;
+    std::string error() const override { return error_; }
 
-PngFramesExport::PngFramesExport(std::string dir) : dir_(std::move(dir)) {}
+  private:
+    std::string dir_, error_, list_;
+    int count_ = 0;
+    uint64_t last_us_ = 0;
+    void list_last(uint64_t until_us);
+};
 
 void PngFramesExport::list_last(uint64_t until_us) {
     char name[16];
@@ -155,6 +172,18 @@ void PngFramesExport::end(uint64_t t_us) {
     if (!out) error_ = "cannot write " + dir_ + "/frames.txt";
 }
 
+class PngEndExport : public FrameSink {
+  public:
+    explicit PngEndExport(std::string path) : path_(std::move(path)) {}
+    void frame(uint64_t t_us, pc::Machine& m) override;
+    void end(uint64_t t_us) override;
+    std::string error() const override { return error_; }
+
+  private:
+    std::string path_, error_;
+    pc::Frame last_;
+};
+
 void PngEndExport::frame(uint64_t, pc::Machine& m) {
     if (!host::render_screen(m, last_))
         error_ = "cannot write " + path_ + ": the screen cannot be drawn";
@@ -162,6 +191,20 @@ void PngEndExport::frame(uint64_t, pc::Machine& m) {
 
 void PngEndExport::end(uint64_t) {
     if (error_.empty()) error_ = host::write_png(last_, path_);
+}
+
+} // namespace
+
+std::unique_ptr<FrameSink> gif_export(std::string path) {
+    return std::make_unique<GifExport>(std::move(path));
+}
+
+std::unique_ptr<FrameSink> png_frames_export(std::string dir) {
+    return std::make_unique<PngFramesExport>(std::move(dir));
+}
+
+std::unique_ptr<FrameSink> png_end_export(std::string path) {
+    return std::make_unique<PngEndExport>(std::move(path));
 }
 
 } // namespace vsf
