@@ -1,5 +1,5 @@
-#include "fake_host.h"
 #include "pc/dos_names.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "host/screen_watch.h"
 
-#include "fake_text_host.h"
 #include "pc/machine.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 class ScreenWatchTest : public ::testing::Test {
   protected:
-    FakeTextHost text;
+    FakeHost text{FakeHost::Time::Real};
     pc::Machine m{text, config()};
     host::ScreenWatch watch;
     uint64_t now = 0;

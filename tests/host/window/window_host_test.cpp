@@ -1,8 +1,8 @@
 #include "host/window/window_host.h"
 
-#include "fake_text_host.h"
 #include "pc/machine.h"
 #include "scoped_env.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class NoDisplay : public ::testing::Test {
   protected:
     ScopedEnv display_{"DISPLAY", nullptr};
     ScopedEnv wayland_{"WAYLAND_DISPLAY", ""};
-    FakeTextHost text;
+    FakeHost text{FakeHost::Time::Real};
     host::WindowHost host{&text, -1, {.title = "diaschau"}};
     pc::Machine m{host, config()};
 };
@@ -59,7 +59,7 @@ TEST(UnreachableDisplay, GraphicsGoToTheTerminalHost) {
     ScopedEnv display{"DISPLAY", ":97531"};
     ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
     ScopedEnv driver{"SDL_VIDEODRIVER", nullptr};
-    FakeTextHost text;
+    FakeHost text{FakeHost::Time::Real};
     text.keys_on_wait = {pc::keys::kEsc};
     host::WindowHost host{&text, -1, {.title = "diaschau"}};
     pc::Machine m{host, config()};

@@ -1,8 +1,8 @@
 #include "host/window/window_host.h"
 
-#include "fake_text_host.h"
 #include "pc/machine.h"
 #include "scoped_env.h"
+#include "tests/support/fake_host.h"
 #include "xvfb.h"
 
 #include <SDL.h>
@@ -27,7 +27,7 @@ class WindowOnXvfb : public ::testing::Test {
 
     ScopedEnv display_{"DISPLAY", server ? server->display().c_str() : ":nowhere"};
     ScopedEnv wayland_{"WAYLAND_DISPLAY", nullptr};
-    FakeTextHost text;
+    FakeHost text{FakeHost::Time::Real};
     host::WindowHost host{&text, -1, {.title = "window test"}};
     pc::Machine m{host, config()};
 
