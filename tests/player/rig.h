@@ -1,47 +1,15 @@
 #pragma once
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
+#include "tests/support/screen_log.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-// A headless host that keeps the screen each time the program waits for a
-// key with none typed ahead.
-class RecordingHost : public host::HeadlessHost {
-  public:
-    using HeadlessHost::HeadlessHost;
-    std::vector<std::vector<uint8_t>> screens;
-    // Also called each time the program waits, with the machine.
-    std::function<void(pc::Machine&)> at_wait;
-
-    void present(pc::Machine& m) override {
-        machine_ = &m;
-        HeadlessHost::present(m);
-    }
-    void wait(uint64_t deadline_us, bool keys_waiting) override {
-        if (machine_ && !keys_waiting) {
-            auto cells = machine_->video.text_cells();
-            screens.emplace_back(cells.begin(), cells.end());
-        }
-        if (machine_ && at_wait) at_wait(*machine_);
-        HeadlessHost::wait(deadline_us, keys_waiting);
-    }
-    // Row y of a kept screen, its characters.
-    std::string row(size_t screen, int y) const {
-        std::string s;
-        for (int x = 0; x < 80; ++x) s += char(screens.at(screen)[size_t((y * 80 + x) * 2)]);
-        return s;
-    }
-
-  private:
-    pc::Machine* machine_ = nullptr;
-};
-
 // A machine on a headless host with virtual time starting at midnight.
 struct Rig {
-    RecordingHost host;
+    test_support::ScreenLog host;
     pc::Machine m;
 
     static pc::MachineConfig config(bool mono = false) {

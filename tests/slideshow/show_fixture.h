@@ -2,6 +2,7 @@
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
 #include "slideshow/pcx_header.h"
+#include "tests/support/screen_log.h"
 #include "tools/pcx/pcx_writer.h"
 
 #include <gtest/gtest.h>
@@ -17,50 +18,6 @@
 namespace slideshow_test {
 
 namespace fs = std::filesystem;
-
-// Remembers what the screen showed each time the program waited, whenever
-// it changed: "P<n>" for a 320x200 picture whose first pixel is n,
-// "G<mode>" for other graphics, "T:<first text line>" for text mode.
-class RecordingHost : public host::HeadlessHost {
-  public:
-    using host::HeadlessHost::HeadlessHost;
-
-    struct Shown {
-        uint64_t ms;
-        std::string what;
-    };
-    std::vector<Shown> shown;
-
-    void present(pc::Machine& m) override {
-        host::HeadlessHost::present(m);
-        std::string what = describe(m);
-        if (shown.empty() || shown.back().what != what) shown.push_back({now_us() / 1000, what});
-    }
-
-    static std::string describe(pc::Machine& m) {
-        if (m.video.is_text_mode()) {
-            auto cells = m.video.text_cells();
-            for (int row = 0; row < pc::Video::kRows; ++row) {
-                std::string line;
-                for (int col = 0; col < pc::Video::kCols; ++col)
-                    line += char(cells[size_t(row * pc::Video::kCols + col) * 2]);
-                line.erase(line.find_last_not_of(' ') + 1);
-                if (!line.empty()) return "T:" + line;
-            }
-            return "T:";
-        }
-        if (m.video.mode() == 0x13) return "P" + std::to_string(m.mem.read8(pc::FarPtr{0xA000, 0}));
-        return "G" + std::to_string(m.video.mode());
-    }
-
-    // Only the pictures, in order.
-    std::vector<std::string> pictures() const {
-        std::vector<std::string> out;
-        for (const auto& s : shown)
-            if (s.what[0] == 'P') out.push_back(s.what);
-        return out;
-    }
-};
 
 // A 320x200 256-colour picture filled with colour n, under a grey ramp
 // palette.
@@ -89,7 +46,7 @@ inline std::vector<uint8_t> pcx_header_only(uint8_t bits, uint16_t xmax, uint16_
 class ShowFolder : public ::testing::Test {
   protected:
     fs::path dir, old_cwd;
-    std::unique_ptr<RecordingHost> host;
+    std::unique_ptr<test_support::ScreenLog> host;
     std::unique_ptr<pc::Machine> m;
 
     void SetUp() override {
@@ -121,7 +78,7 @@ class ShowFolder : public ::testing::Test {
     pc::Machine& machine(std::vector<host::ScriptKey> keys = {}, std::vector<std::string> args = {},
                          uint32_t start_ticks = 0) {
         m.reset();
-        host = std::make_unique<RecordingHost>(std::move(keys));
+        host = std::make_unique<test_support::ScreenLog>(std::move(keys));
         host->set_timeout_ms(10 * 60 * 1000);
         pc::MachineConfig cfg;
         cfg.args = std::move(args);

@@ -25,7 +25,7 @@ struct ShowLoopTest : ShowFolder {
     }
     // When `what` was first shown after `from_ms`.
     uint64_t when(const std::string& what, uint64_t from_ms = 0) {
-        for (const auto& s : host->shown)
+        for (const auto& s : host->described())
             if (s.what == what && s.ms >= from_ms) return s.ms;
         ADD_FAILURE() << what << " not shown after " << from_ms;
         return 0;
@@ -35,7 +35,7 @@ struct ShowLoopTest : ShowFolder {
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(m->video.is_text_mode());
         EXPECT_EQ(m->video.mode(), 3);
-        EXPECT_EQ(RecordingHost::describe(*m), "T:");
+        EXPECT_EQ(test_support::Screen::of(*m, 0).describe(), "T:");
         EXPECT_EQ(m->video.get_cursor(0).row, 0);
     }
 };
@@ -179,13 +179,14 @@ TEST_F(ShowLoopTest, FailedEntriesShowTheirMessages) {
                  {"T:Keine PCX-Datei", 3500, 2},
                  {"T:PCX-Format wird nicht unterst\x81tzt", 5000, 3},
                  {"P1", 6000, 4}};
-    ASSERT_EQ(host->shown.size(), 6u);
+    const auto shown = host->described();
+    ASSERT_EQ(shown.size(), 6u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(host->shown[i].what, steps[i].what);
-        expect_near(host->shown[i].ms, steps[i].ms, steps[i].what, steps[i].waits);
+        EXPECT_EQ(shown[i].what, steps[i].what);
+        expect_near(shown[i].ms, steps[i].ms, steps[i].what, steps[i].waits);
     }
     expect_near(end_ms(), 7000, "end", 5);
-    EXPECT_EQ(host->shown[5].what, "T:");
+    EXPECT_EQ(shown[5].what, "T:");
     EXPECT_EQ(code, 0);
 }
 

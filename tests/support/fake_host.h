@@ -51,7 +51,8 @@ class FakeHost : public pc::Host {
             return;
         }
         const uint64_t real = now_us();
-        if (deadline > real) std::this_thread::sleep_for(std::chrono::microseconds(deadline - real));
+        if (deadline > real)
+            std::this_thread::sleep_for(std::chrono::microseconds(deadline - real));
     }
     void poll(pc::KeySink& sink) override {
         const uint64_t t = now_us();

@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "player/core/vsplay.h"
 #include "slideshow/diaschau.h"
+#include "tests/support/screen_log.h"
 #include "tools/pcx/pcx_writer.h"
 #include "tools/vsf/film_text.h"
 
@@ -26,35 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every different screen the host is shown: the text cells and cursor in a
-// text mode, the mode, the DAC and the 64,000 bytes at A000h otherwise.
-class ScreensHost : public host::HeadlessHost {
-  public:
-    std::vector<std::string> screens;
-
-    void present(pc::Machine& m) override {
-        HeadlessHost::present(m);
-        std::string s;
-        if (m.video.is_text_mode()) {
-            auto cells = m.video.text_cells();
-            s.assign(cells.begin(), cells.end());
-            pc::CursorInfo c = m.video.get_cursor(0);
-            s += {char(c.col), char(c.row), char(c.start), char(c.end)};
-        } else {
-            const uint8_t* a000 = m.mem.at(pc::FarPtr{pc::map::kGraphicsSeg, 0});
-            s.assign(a000, a000 + 64000);
-            s += char(m.video.mode());
-            for (int i = 0; i < 256; ++i)
-                for (uint8_t c : m.vga.dac(uint8_t(i))) s += char(c);
-        }
-        if (screens.empty() || screens.back() != s) screens.push_back(std::move(s));
-    }
-};
+using test_support::ScreenLog;
 
 // What one run leaves to see.
 struct Outcome {
     int code = -1;
-    std::vector<std::string> screens;
+    std::vector<test_support::Screen> screens;
     std::vector<host::HeadlessHost::Beep> beeps; // times from the run's start
     std::array<pc::FarPtr, 256> vectors{};
     uint16_t free_paragraphs = 0;
@@ -69,7 +47,7 @@ std::string difference(const Outcome& a, const Outcome& b) {
         return std::to_string(a.screens.size()) + " / " + std::to_string(b.screens.size()) +
                " screens";
     for (size_t i = 0; i < a.screens.size(); ++i)
-        if (a.screens[i] != b.screens[i]) return "screen " + std::to_string(i);
+        if (!a.screens[i].same(b.screens[i])) return "screen " + std::to_string(i);
     // Microseconds are cut from the tick times, which lie differently on
     // the clock of a run that starts later.
     auto near = [](uint64_t x, uint64_t y) { return x + 2 >= y && y + 2 >= x; };
@@ -156,7 +134,7 @@ const Program& program(const std::string& name) {
 // Runs p on m as DOS would start it there, with its command line and keys.
 // As on a machine switched on for it, the run starts on a timer tick and on
 // a cleared text screen (a batch file's CLS).
-Outcome run(pc::Machine& m, ScreensHost& host, const Program& p) {
+Outcome run(pc::Machine& m, ScreenLog& host, const Program& p) {
     host.wait(m.next_tick_us(), true);
     m.safe_point();
     m.video.set_mode(m.config().mono ? 7 : 3);
@@ -171,12 +149,12 @@ Outcome run(pc::Machine& m, ScreensHost& host, const Program& p) {
     host.add_keys(keys);
     host.set_timeout_ms(start / 1000 + 600'000);
     m.dos.set_command_line(p.args);
-    host.screens.clear();
+    host.shown.clear();
     const size_t beeps_before = host.beeps().size();
 
     Outcome o;
     o.code = m.run(p.main);
-    o.screens = host.screens;
+    o.screens = host.shown;
     for (size_t i = beeps_before; i < host.beeps().size(); ++i) {
         host::HeadlessHost::Beep b = host.beeps()[i];
         b.start_us -= start;
@@ -189,7 +167,7 @@ Outcome run(pc::Machine& m, ScreensHost& host, const Program& p) {
 }
 
 Outcome on_fresh_machine(const Files& files, const Program& p) {
-    ScreensHost host;
+    ScreenLog host;
     pc::Machine m(host, files.config());
     return run(m, host, p);
 }
@@ -205,7 +183,7 @@ TEST_F(ProgramRuns, EachProgramRunsAgainAndAgainOnOneMachine) {
         ASSERT_FALSE(fresh.screens.empty()) << p.name;
         EXPECT_EQ(fresh.keys_left, 0u) << p.name << ": every key was read";
         EXPECT_NE(fresh.code, host::HeadlessHost::kTimeoutCode) << p.name;
-        ScreensHost host;
+        ScreenLog host;
         pc::Machine m(host, files.config());
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(difference(run(m, host, p), fresh), "") << p.name << ", run " << n;
@@ -215,7 +193,7 @@ TEST_F(ProgramRuns, EachProgramRunsAgainAndAgainOnOneMachine) {
 TEST_F(ProgramRuns, AMachineResetRunsAProgramAsANewMachine) {
     for (const Program& p : programs()) {
         const Outcome fresh = on_fresh_machine(files, p);
-        ScreensHost host;
+        ScreenLog host;
         pc::Machine m(host, files.config());
         for (int n = 1; n <= 3; ++n) {
             EXPECT_EQ(difference(run(m, host, p), fresh), "") << p.name << ", run " << n;
@@ -228,7 +206,7 @@ TEST_F(ProgramRuns, ProgramsOfABatchDoNotSeeEachOthersState) {
     const std::vector<std::string> batch = {"prompt",       "film stopped", "show",
                                             "missing film", "film",         "show stopped",
                                             "film usage",   "prompt help",  "film stopped"};
-    ScreensHost host;
+    ScreenLog host;
     pc::Machine m(host, files.config());
     for (const std::string& name : batch)
         EXPECT_EQ(difference(run(m, host, program(name)), on_fresh_machine(files, program(name))),

@@ -179,11 +179,11 @@ TEST_F(Vsplay, AFilmThatCannotBeOpenedIsReportedInTheErrorWindow) {
         r.pattern();
         EXPECT_EQ(run(r), 1) << c.name;
         EXPECT_EQ(r.host.keys_left(), 0u);
-        ASSERT_EQ(r.host.screens.size(), keys.size()) << "one wait for each key";
-        for (size_t i = 0; i < keys.size(); ++i) {
-            std::string text = r.host.row(i, 12);
+        ASSERT_EQ(r.host.waited.size(), keys.size()) << "one wait for each key";
+        for (const auto& screen : r.host.waited) {
+            std::string text = screen.row(12);
             EXPECT_NE(text.find(c.message + "  \xB3"), std::string::npos) << text;
-            EXPECT_EQ(r.host.row(i, 0), std::string(80, ' ')) << "the screen was cleared";
+            EXPECT_EQ(screen.row(0), "") << "the screen was cleared";
         }
         ASSERT_EQ(r.host.beeps().size(), 1u);
         EXPECT_NEAR(r.host.beeps()[0].hz, 1760, 3);
@@ -211,8 +211,9 @@ TEST_F(Vsplay, AFifoAsTheFilmIsRefusedAsAccessDenied) {
     Rig r(args({"PIPE"}));
     r.host.add_keys(typed({pc::keys::for_char('a')}));
     EXPECT_EQ(run(r), 1);
-    EXPECT_NE(r.host.row(0, 12).find("Fehler: Zugriff verweigert"), std::string::npos)
-        << r.host.row(0, 12);
+    ASSERT_FALSE(r.host.waited.empty());
+    EXPECT_NE(r.host.waited[0].row(12).find("Fehler: Zugriff verweigert"), std::string::npos)
+        << r.host.waited[0].row(12);
 }
 
 TEST_F(Vsplay, LongNamesAreReachedByTheirAliasNotByTheCutName) {

@@ -308,7 +308,7 @@ TEST(FilmReader, ChangedTrailersMetGoingBackward) {
         const std::vector<Seen> want = b.reversed();
         EXPECT_EQ(back, std::vector<Seen>(want.begin(), want.begin() + f.returned));
         EXPECT_TRUE(p.host.first_with(23, 13, "Formatfehler in der Filmdatei"));
-        EXPECT_TRUE(p.host.frames.back().blank());
+        EXPECT_TRUE(p.host.shown.back().blank());
     }
 }
 

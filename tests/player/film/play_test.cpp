@@ -44,7 +44,7 @@ int64_t shown_at(const Play& p, int y, const std::string& text) {
 
 // The last screen before the final clearing.
 const Frame& before_clearing(const Play& p) {
-    const auto& frames = p.host.frames;
+    const auto& frames = p.host.shown;
     EXPECT_GE(frames.size(), 2u);
     return frames[frames.size() - 2];
 }
@@ -67,9 +67,9 @@ TEST(Play, EmptyFilmEndsAfterTheFinalPause) {
     Play p({});
     expect_normal_end(p, 0);
     // Cleared screen and the underline cursor from the start.
-    EXPECT_TRUE(p.host.frames.front().blank());
-    EXPECT_EQ(p.host.frames.front().cursor.start, 6);
-    EXPECT_EQ(p.host.frames.front().cursor.end, 7);
+    EXPECT_TRUE(p.host.shown.front().blank());
+    EXPECT_EQ(p.host.shown.front().cursor.start, 6);
+    EXPECT_EQ(p.host.shown.front().cursor.end, 7);
 }
 
 TEST(Play, FilmWithoutDelaysIsPaintedAtOnceThenPausesAndClears) {
@@ -310,7 +310,8 @@ TEST(Play, FramingFaultsShowTheFormatErrorBox) {
 
 TEST(Play, MissingFilmShowsTheErrorWindowWithItsName) {
     film_test::FilmDir dir;
-    film_test::FilmHost host(film_test::keys("Esc,x,a"));
+    test_support::ScreenLog host(film_test::keys("Esc,x,a"));
+    host.set_timeout_ms(film_test::kTimeoutMs);
     pc::Machine m(host, film_test::config(dir, {"d:\\none.txt"}));
     EXPECT_EQ(m.run(vsplay_main), 1);
     // The file layer names the drive and the file: D: and NONE.VSF.
@@ -318,7 +319,7 @@ TEST(Play, MissingFilmShowsTheErrorWindowWithItsName) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->row(0), ""); // cleared before the window opened
     EXPECT_EQ(window->row(14).substr(21), "<A>bbrechen " + std::string(29, ' ') + "\xb3");
-    EXPECT_TRUE(host.frames.back().blank()); // the window closed, nothing else shown
+    EXPECT_TRUE(host.shown.back().blank()); // the window closed, nothing else shown
 }
 
 } // namespace

@@ -12,15 +12,16 @@
 namespace {
 
 using film_test::film;
-using film_test::FilmHost;
 using film_test::Frame;
 
 // The film player's host, sleeping as the machine asks, or waking at every
 // tick as a machine that knew nothing of what its program waits for would.
-class WakeCountingHost : public FilmHost {
+class WakeCountingHost : public test_support::ScreenLog {
   public:
     WakeCountingHost(bool tick_by_tick, const std::string& key_list)
-        : FilmHost(film_test::keys(key_list)), tick_by_tick_(tick_by_tick) {}
+        : ScreenLog(film_test::keys(key_list)), tick_by_tick_(tick_by_tick) {
+        set_timeout_ms(film_test::kTimeoutMs);
+    }
     int waits = 0;
     pc::Machine* machine = nullptr;
     std::vector<uint32_t> bios_ticks; // the BIOS count at each screen kept
@@ -28,12 +29,12 @@ class WakeCountingHost : public FilmHost {
     void wait(uint64_t deadline_us, bool keys_waiting) override {
         ++waits;
         if (tick_by_tick_) deadline_us = std::min(deadline_us, machine->next_tick_us());
-        FilmHost::wait(deadline_us, keys_waiting);
+        ScreenLog::wait(deadline_us, keys_waiting);
     }
     void present(pc::Machine& m) override {
-        size_t before = frames.size();
-        FilmHost::present(m);
-        if (frames.size() != before) bios_ticks.push_back(m.mem.read32(pc::FarPtr{0x40, 0x6C}));
+        size_t before = shown.size();
+        ScreenLog::present(m);
+        if (shown.size() != before) bios_ticks.push_back(m.mem.read32(pc::FarPtr{0x40, 0x6C}));
     }
 
   private:
@@ -63,7 +64,7 @@ FilmRun play(const std::vector<uint8_t>& bytes, const std::string& key_list, boo
         r.clock_at_end = player::clock_ms(m);
         r.bios_at_end = m.mem.read32(pc::FarPtr{0x40, 0x6C});
     });
-    r.frames = host.frames;
+    r.frames = host.shown;
     r.bios_ticks = host.bios_ticks;
     r.end_us = host.now_us();
     r.waits = host.waits;
