@@ -43,6 +43,8 @@ std::vector<std::string> make_names(std::string_view list) {
         bool sound = name.front() != '/';
         for (const auto& part : fs::path(name)) sound = sound && part != "." && part != "..";
         if (!sound) continue;
+        // "a//b" is the file a/b, and holds that name.
+        name = fs::path(name).lexically_normal().string();
         ++made;
         std::error_code ec;
         if (name.back() == '/') {
