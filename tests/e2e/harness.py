@@ -199,6 +199,12 @@ class PcrunTestCase(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    def copy_demo(self, *names):
+        """The built demo's files (all, or those named) into the folder."""
+        demo = os.path.join(BIN, os.pardir, "demo")
+        for name in names or os.listdir(demo):
+            shutil.copy(os.path.join(demo, name), self.dir)
+
     def text(self, name):
         """The 25 rows of a text snapshot, blanks at the end taken off, and
         its cursor line."""

@@ -6,7 +6,6 @@ Usage: test_diaschau_terminal.py BIN_DIR [TerminalTest|PcrunTest]
 """
 import os
 import shlex
-import shutil
 import sys
 import time
 
@@ -28,9 +27,7 @@ CLOSE = 20
 class Pictures(harness.PcrunTestCase):
     def setUp(self):
         super().setUp()
-        demo = os.path.join(harness.BIN, os.pardir, "demo")
-        for name in os.listdir(demo):
-            shutil.copy(os.path.join(demo, name), self.dir)
+        self.copy_demo()
         self.refs = []
         for i, ms in enumerate(SHOWN_AT_MS):
             self.assertEqual(self.pcrun("--snapshot", f"{ms}:ref{i}.png", "--timeout", "16000",

@@ -8,7 +8,6 @@ The demo show is taken from BIN_DIR/../demo.
 """
 import os
 import shlex
-import shutil
 import sys
 import tempfile
 import time
@@ -62,11 +61,6 @@ class WindowTest(harness.PcrunTestCase):
         super().setUp()
         self.display = Display()
         self.addCleanup(self.display.close)
-
-    def copy_demo(self, *names):
-        demo = os.path.join(harness.BIN, os.pardir, "demo")
-        for name in names or os.listdir(demo):
-            shutil.copy(os.path.join(demo, name), self.dir)
 
     def write_show(self, text):
         with open(self.path("show.txt"), "wb") as f:

@@ -40,9 +40,7 @@ class XtermTest(harness.PcrunTestCase):
         super().setUp()
         if shutil.which("xterm") is None:
             self.skipTest("xterm is missing; the set-up script installs it")
-        demo = os.path.join(harness.BIN, os.pardir, "demo")
-        for name in os.listdir(demo):
-            shutil.copy(os.path.join(demo, name), self.dir)
+        self.copy_demo()
         self.refs = []
         for i, ms in enumerate(SHOWN_AT_MS):
             self.assertEqual(self.pcrun("--snapshot", f"{ms}:ref{i}.png", "--timeout", "16000",

@@ -24,7 +24,6 @@ BATCH = b"@ECHO OFF\r\nDIASCHAU SHOW.TXT\r\nECHO Noch einmal?\r\nWAEHLE JN\r\n"
 
 
 class StapelWindowTest(harness.PcrunTestCase):
-    copy_demo = WindowTest.copy_demo
     assert_window_shows = WindowTest.assert_window_shows
 
     def setUp(self):
