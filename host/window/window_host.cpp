@@ -72,7 +72,7 @@ void WindowHost::present(pc::Machine& m) {
         bool drawn = watch_.changed(m, now_us()) && render_screen(m, frame_);
         open_failed_ = !open_window();
         if (window_) {
-            if (drawn) show(frame_);
+            if (drawn) show_frame();
             // What waits for the X server, after the picture is up.
             SDL_SetWindowMinimumSize(window_, 160, 120);
             SDL_RaiseWindow(window_);
@@ -85,7 +85,7 @@ void WindowHost::present(pc::Machine& m) {
         return;
     }
     if (closing_ || !watch_.changed(m, now_us())) return;
-    if (render_screen(m, frame_)) show(frame_);
+    if (render_screen(m, frame_)) show_frame();
 }
 
 void WindowHost::wait(uint64_t deadline_us, bool keys_waiting) {
@@ -147,11 +147,9 @@ bool WindowHost::begin_open() {
     std::string drivers = env_set("DISPLAY") ? "x11" : "";
     if (env_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A picture changes every few seconds at most: SDL's own scaler and a
     // shared-memory image are quick enough, and no GL driver is loaded.
-    // Environment variables still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The environment still chooses otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keeping the screen awake asks the X server and the session bus; it is
     // done once the first picture is up, unless the user allows the
@@ -195,8 +193,7 @@ void WindowHost::finish_start() {
 bool WindowHost::open_window() {
     if (!begin_open()) return false;
     finish_start();
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    if (!window_) {
         close_window();
         return false;
     }
@@ -207,11 +204,7 @@ bool WindowHost::open_window() {
 
 void WindowHost::close_window() {
     finish_start();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     display_fd_ = -1;
     if (sdl_started_) {
@@ -223,34 +216,42 @@ void WindowHost::close_window() {
     sdl_started_ = false;
 }
 
-void WindowHost::show(const pc::Frame& f) {
+void WindowHost::show_frame() {
+    const pc::Frame& f = frame_;
     if (f.width <= 0 || f.height <= 0 || f.rgb.size() != size_t(f.width) * size_t(f.height)) return;
-    if (texture_ && f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb)
-        return;
-    if (!texture_ || f.width != shown_.width || f.height != shown_.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     f.width, f.height);
-        if (!texture_) return;
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    }
-    SDL_UpdateTexture(texture_, nullptr, f.rgb.data(), f.width * 4);
-    shown_ = f;
+    if (f.width == shown_.width && f.height == shown_.height && f.rgb == shown_.rgb) return;
+    // The next screen is rendered over the old picture's memory: a copy
+    // would touch a megabyte of fresh pages first.
+    std::swap(frame_, shown_);
     draw();
 }
 
 void WindowHost::draw() {
-    if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) {
-        int out_w = 0, out_h = 0;
-        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        FitRect r = fit_picture(shown_.width, shown_.height, out_w, out_h);
-        SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    // Straight into the window's own pixels, which are shared with the X
+    // server: a renderer would copy the picture twice more on its way there.
+    SDL_Surface* out = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!out) return;
+    uint32_t black = SDL_MapRGB(out->format, 0, 0, 0);
+    if (shown_.rgb.empty()) {
+        SDL_FillRect(out, nullptr, black);
+    } else {
+        FitRect r = fit_picture(shown_.width, shown_.height, out->w, out->h);
+        // The bars around the picture; the picture covers the rest.
+        SDL_Rect bars[4] = {{0, 0, out->w, r.y},
+                            {0, r.y + r.h, out->w, out->h - r.y - r.h},
+                            {0, r.y, r.x, r.h},
+                            {r.x + r.w, r.y, out->w - r.x - r.w, r.h}};
+        SDL_FillRects(out, bars, 4, black);
+        SDL_Surface* picture =
+            SDL_CreateRGBSurfaceWithFormatFrom(shown_.rgb.data(), shown_.width, shown_.height, 32,
+                                               shown_.width * 4, SDL_PIXELFORMAT_RGB888);
+        if (picture) {
+            SDL_Rect dst{r.x, r.y, r.w, r.h};
+            SDL_BlitScaled(picture, nullptr, out, &dst);
+            SDL_FreeSurface(picture);
+        }
     }
-    SDL_RenderPresent(renderer_);
+    SDL_UpdateWindowSurface(window_);
 }
 
 void WindowHost::toggle_fullscreen() {
@@ -308,7 +309,7 @@ int WindowHost::pump() {
 }
 
 void WindowHost::keep_last_screen(pc::Machine& m) {
-    if (render_screen(m, frame_)) show(frame_);
+    if (render_screen(m, frame_)) show_frame();
     for (;;) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

@@ -94,8 +94,6 @@ class WindowHost : public pc::Host {
     bool keep_awake_ = false;              // no screensaver while the window is open
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     int display_fd_ = -1;
     bool fullscreen_ = false;
     int windowed_w_ = 0, windowed_h_ = 0;
@@ -117,7 +115,8 @@ class WindowHost : public pc::Host {
     // Waits for starter_ and takes its window.
     void finish_start();
     void close_window();
-    void show(const pc::Frame& f);
+    // Shows frame_, unless the window shows it already.
+    void show_frame();
     void draw();
     void toggle_fullscreen();
     void user_closed();
