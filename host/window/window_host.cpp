@@ -4,6 +4,7 @@
 #include "host/screen_image.h"
 #include "host/window/display_fd.h"
 #include "host/window/window_keys.h"
+#include "host/window/x11_atom_prefetch.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
@@ -171,7 +172,10 @@ bool WindowHost::begin_open() {
 }
 
 void WindowHost::start_window() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    x11_atom_prefetch_arm(true);
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    x11_atom_prefetch_arm(false);
+    if (!started) return;
     sdl_started_ = true;
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
