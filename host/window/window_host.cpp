@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <locale.h>
 #include <thread>
 #include <utility>
 
@@ -44,6 +45,7 @@ WindowHost::WindowHost(pc::Host* text, int text_input_fd, WindowOptions opts)
 
 WindowHost::~WindowHost() {
     close_window();
+    if (user_locale_) freelocale(user_locale_);
 }
 
 bool WindowHost::display_configured() {
@@ -168,6 +170,10 @@ bool WindowHost::begin_open() {
                                std::pair{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}})
         if (set_startup_default(name, value)) startup_env_.push_back(name);
     starter_ = std::thread([this] { start_window(); });
+    // SDL sets the process's locale from the environment while it starts,
+    // and back. Loading the user's locale here, meanwhile, and keeping it
+    // for the window's life, spares SDL's thread reading its files.
+    user_locale_ = newlocale(LC_ALL_MASK, "", locale_t(nullptr));
     return true;
 }
 

@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <locale.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,7 @@ class WindowHost : public pc::Host {
     SDL_Window* started_window_ = nullptr;
     std::vector<const char*> startup_env_; // variables set until SDL has started
     bool keep_awake_ = false;              // no screensaver while the window is open
+    locale_t user_locale_ = nullptr;
 
     SDL_Window* window_ = nullptr;
     int display_fd_ = -1;
