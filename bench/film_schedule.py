@@ -6,6 +6,8 @@ bytes arrive is compared with the tick it is due at. The clock moves at the
 PC's ticks (1193182 / 65536 Hz), so picture k is due ceil(64 k / 55) ticks
 after the start of the film's clock; times are taken from picture 1 on, as
 picture 0 comes before the first tick. Goal: every picture within 1 ms.
+A process that only sleeps to the same ticks runs meanwhile, for the floor
+the machine gives at that moment.
 
 Usage: bench/film_schedule.py BIN_DIR [FRAMES]
 """
@@ -56,11 +58,16 @@ print(" ".join(f"{x:.4f}" for x in late))
 """
 
 
-def sleeper_lateness(frames):
-    """How late a process that does nothing but sleep to the same ticks
-    wakes: what the machine's scheduler gives anyone at this moment."""
-    out = subprocess.run([sys.executable, "-c", SLEEPER, str(frames)], capture_output=True,
-                         text=True).stdout.split()
+def start_sleeper(frames):
+    """A process that does nothing but sleep to the same ticks, run while
+    the film plays: how late it wakes is what the machine's scheduler gives
+    anyone at that moment."""
+    return subprocess.Popen([sys.executable, "-c", SLEEPER, str(frames)], stdout=subprocess.PIPE,
+                            text=True)
+
+
+def sleeper_lateness(sleeper):
+    out = sleeper.communicate()[0].split()
     return sorted(abs(float(x)) for x in out)
 
 
@@ -70,6 +77,7 @@ def main():
     folder = tempfile.mkdtemp()
     with open(os.path.join(folder, "STEPS.VSF"), "wb") as f:
         f.write(film(frames))
+    sleeper = start_sleeper(frames)
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
@@ -109,8 +117,8 @@ def main():
     print(f"vsplay, {frames} pictures 64 ms apart: off their ticks by median "
           f"{errors[len(errors) // 2]:.3f} ms, worst {errors[-1]:.3f} ms, {late} over 1 ms "
           f"(goal: within 1 ms)")
-    floor = sleeper_lateness(frames)
-    print(f"  floor, a process that only sleeps to the same ticks: median {floor[len(floor) // 2]:.3f} ms, "
+    floor = sleeper_lateness(sleeper)
+    print(f"  floor, a process that only sleeps to the same ticks meanwhile: median {floor[len(floor) // 2]:.3f} ms, "
           f"worst {floor[-1]:.3f} ms, {sum(e > 1 for e in floor)} over 1 ms (the machine's "
           f"load: {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs)")
 
