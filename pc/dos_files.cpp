@@ -241,7 +241,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
     if (it == handles_.end()) return {false, doserr::kInvalidHandle};
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(it->second.fd, dst + done, count - done);
+        ssize_t n = ::pread(it->second.fd, dst + done, count - done, off_t(it->second.pos));
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EIO) return {false, critical_error(it->second.drive, kReadFault)};
@@ -249,6 +249,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
         }
         if (n == 0) break;
         done += size_t(n);
+        it->second.pos += uint64_t(n);
     }
     return {true, uint16_t(done)};
 }
@@ -264,14 +265,22 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t offset, uint8_t ori
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {false, 0, doserr::kInvalidHandle};
     if (origin > 2) return {false, 0, doserr::kInvalidFunction};
-    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     // From the start CX:DX is a position, unsigned; from the current
     // position or the end a signed distance. The host's position is 64 bits
-    // wide; what DOS hands back cannot be.
-    off_t distance = origin == 0 ? off_t(uint32_t(offset)) : off_t(offset);
-    off_t pos = lseek(it->second.fd, distance, kWhence[origin]);
+    // wide; what DOS hands back cannot be. Only the end needs the host:
+    // handles are regular files, read and written at the pointer kept here.
+    OpenFile& f = it->second;
+    int64_t base = 0;
+    if (origin == 1) base = int64_t(f.pos);
+    if (origin == 2) {
+        struct stat st {};
+        if (fstat(f.fd, &st) != 0) return {false, 0, doserr::kInvalidFunction};
+        base = int64_t(st.st_size);
+    }
+    const int64_t pos = origin == 0 ? int64_t(uint32_t(offset)) : base + offset;
     if (pos < 0) return {false, 0, doserr::kInvalidFunction};
-    return {true, dos_view(uint64_t(pos)), 0};
+    f.pos = uint64_t(pos);
+    return {true, dos_view(f.pos), 0};
 }
 
 DosFiles::Result DosFiles::attributes(std::string_view path) {

@@ -87,7 +87,8 @@ class DosFiles {
     struct OpenFile {
         int fd;
         int drive;
-        uint16_t owner; // PSP of the program that opened it
+        uint16_t owner;   // PSP of the program that opened it
+        uint64_t pos = 0; // the file pointer; reads and writes go there
     };
     std::map<uint16_t, OpenFile> handles_;
     std::string host_cwd_;

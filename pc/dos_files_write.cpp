@@ -44,12 +44,13 @@ DosFiles::Result DosFiles::write(uint16_t handle, const uint8_t* src, uint16_t c
     if (it == handles_.end()) return {false, doserr::kInvalidHandle};
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(it->second.fd, src + done, count - done);
+        ssize_t n = ::pwrite(it->second.fd, src + done, count - done, off_t(it->second.pos));
         if (n < 0) {
             if (errno == EINTR) continue;
             return {false, doserr::kAccessDenied};
         }
         done += size_t(n);
+        it->second.pos += uint64_t(n);
     }
     return {true, uint16_t(done)};
 }

@@ -107,6 +107,26 @@ TEST_F(DosFilesTest, SeekFromStartCurrentAndEnd) {
     EXPECT_EQ(m->mem.read8(buf + 9), '9');
 }
 
+TEST_F(DosFilesTest, ReadsAndWritesGoWhereTheFilePointerIs) {
+    auto h = m->files.create("D:\\ZEIGER.TXT").value;
+    const uint8_t text[] = {'a', 'b', 'c', 'd'};
+    ASSERT_EQ(m->files.write(h, text, 4).value, 4);
+    EXPECT_EQ(m->files.seek(h, 0, 1).position, 4u);
+    EXPECT_FALSE(m->files.seek(h, -5, 1).ok); // before the start
+    EXPECT_EQ(m->files.seek(h, 0, 1).position, 4u);
+
+    m->files.seek(h, 1, 0);
+    const uint8_t x = 'X';
+    m->files.write(h, &x, 1);
+    uint8_t got[4] = {};
+    EXPECT_EQ(m->files.read(h, got, 4).value, 2);
+    EXPECT_EQ(got[0], 'c');
+    EXPECT_EQ(m->files.seek(h, 0, 1).position, 4u);
+    m->files.seek(h, 0, 0);
+    ASSERT_EQ(m->files.read(h, got, 4).value, 4);
+    EXPECT_EQ(std::string(got, got + 4), "aXcd");
+}
+
 TEST_F(DosFilesTest, HandlesRunOut) {
     int opened = 0;
     pc::DosFiles::Result r{true, 0};
