@@ -1,5 +1,6 @@
 # The Debian package: cpack -G DEB in the build folder. Dependencies come
-# from the programs' shared libraries (dpkg-shlibdeps); manual pages and the
+# from the programs' shared libraries (dpkg-shlibdeps), and libchafa, which
+# the programs open only when they draw a picture in a terminal; manual pages and the
 # changelog are compressed as Debian wants them (packaging/finish_deb.cmake).
 set(PACKAGE_MAINTAINER "Präsentationswerkzeuge <praesentationswerkzeuge@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -22,6 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libchafa0 (>= 1.12)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 string(TIMESTAMP package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)

@@ -80,6 +80,9 @@ echo "check_install: Debian package"
 deb=$(ls "$work"/package/*.deb)
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     { grep -v '^running with root privileges' "$work/lintian.log" >&2; fail "lintian finds fault with $deb"; }
+# The programs open libchafa themselves, where dpkg-shlibdeps does not look.
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in *libchafa0*) ;; *) fail "the package does not depend on libchafa0: $depends" ;; esac
 
 if [ "$install_package" = yes ]; then
     echo "check_install: dpkg -i"

@@ -1,6 +1,6 @@
 #include "host/terminal/picture_canvas.h"
 
-#include <chafa.h>
+#include "host/terminal/chafa_library.h"
 
 #include <string_view>
 
@@ -58,60 +58,61 @@ ChafaPixelMode pixel_mode(PictureProtocol p) {
 
 } // namespace
 
-PictureCanvas::PictureCanvas(std::span<const std::string> env) {
+PictureCanvas::PictureCanvas(std::span<const std::string> env) : chafa_(chafa_library()) {
+    if (!chafa_) return;
     std::vector<gchar*> envp;
     for (const std::string& word : env) envp.push_back(const_cast<gchar*>(word.c_str()));
     envp.push_back(nullptr);
-    ChafaTermDb* db = chafa_term_db_get_default();
-    info_ = chafa_term_db_detect(db, envp.data());
+    ChafaTermDb* db = chafa_->term_db_get_default();
+    info_ = chafa_->term_db_detect(db, envp.data());
     // The choice may rest on the terminal's answers rather than on the
     // database: the plain sequences of every protocol and colour depth.
-    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
-    chafa_term_info_supplement(info_, fallback);
-    chafa_term_info_unref(fallback);
+    ChafaTermInfo* fallback = chafa_->term_db_get_fallback_info(db);
+    chafa_->term_info_supplement(info_, fallback);
+    chafa_->term_info_unref(fallback);
 }
 
 PictureCanvas::~PictureCanvas() {
-    if (canvas_) chafa_canvas_unref(canvas_);
-    chafa_term_info_unref(info_);
+    if (canvas_) chafa_->canvas_unref(canvas_);
+    if (info_) chafa_->term_info_unref(info_);
 }
 
 void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace& place) {
     if (canvas_ && choice == choice_ && place == place_) return;
-    if (canvas_) chafa_canvas_unref(canvas_);
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, pixel_mode(choice.protocol));
-    chafa_canvas_config_set_canvas_mode(config, canvas_mode(choice.colours));
+    if (canvas_) chafa_->canvas_unref(canvas_);
+    ChafaCanvasConfig* config = chafa_->canvas_config_new();
+    chafa_->canvas_config_set_pixel_mode(config, pixel_mode(choice.protocol));
+    chafa_->canvas_config_set_canvas_mode(config, canvas_mode(choice.colours));
     switch (choice.protocol) {
     case PictureProtocol::Sixel:
         // Sixel images are as large as the canvas's pixels: one "cell" a
         // pixel gives the exact size.
-        chafa_canvas_config_set_geometry(config, place.width_px, place.height_px);
-        chafa_canvas_config_set_cell_geometry(config, 1, 1);
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_->canvas_config_set_geometry(config, place.width_px, place.height_px);
+        chafa_->canvas_config_set_cell_geometry(config, 1, 1);
+        chafa_->canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
         break;
     case PictureProtocol::Kitty:
     case PictureProtocol::Iterm2:
         // The terminal stretches the image over the cells.
-        chafa_canvas_config_set_geometry(config, place.cols, place.rows);
-        chafa_canvas_config_set_cell_geometry(config,
-                                              (place.width_px + place.cols - 1) / place.cols,
-                                              (place.height_px + place.rows - 1) / place.rows);
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_->canvas_config_set_geometry(config, place.cols, place.rows);
+        chafa_->canvas_config_set_cell_geometry(config,
+                                                (place.width_px + place.cols - 1) / place.cols,
+                                                (place.height_px + place.rows - 1) / place.rows);
+        chafa_->canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
         break;
     case PictureProtocol::Symbols: {
-        chafa_canvas_config_set_geometry(config, place.cols, place.rows);
-        ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols, symbol_tags(choice.glyphs));
-        chafa_symbol_map_remove_by_tags(
+        chafa_->canvas_config_set_geometry(config, place.cols, place.rows);
+        ChafaSymbolMap* symbols = chafa_->symbol_map_new();
+        chafa_->symbol_map_add_by_tags(symbols, symbol_tags(choice.glyphs));
+        chafa_->symbol_map_remove_by_tags(
             symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
-        chafa_canvas_config_set_symbol_map(config, symbols);
-        chafa_symbol_map_unref(symbols);
+        chafa_->canvas_config_set_symbol_map(config, symbols);
+        chafa_->symbol_map_unref(symbols);
         break;
     }
     }
-    canvas_ = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
+    canvas_ = chafa_->canvas_new(config);
+    chafa_->canvas_config_unref(config);
     choice_ = choice;
     place_ = place;
 }
@@ -125,6 +126,7 @@ void PictureCanvas::draw(std::string& out, const pc::Frame& frame, const Picture
     if (choice.protocol != PictureProtocol::Symbols &&
         (place.width_px <= 0 || place.height_px <= 0))
         return;
+    if (!chafa_) return;
     make_canvas(choice, place);
     rgb_.resize(frame.rgb.size() * 3);
     for (size_t i = 0; i < frame.rgb.size(); ++i) {
@@ -132,9 +134,9 @@ void PictureCanvas::draw(std::string& out, const pc::Frame& frame, const Picture
         rgb_[i * 3 + 1] = uint8_t(frame.rgb[i] >> 8);
         rgb_[i * 3 + 2] = uint8_t(frame.rgb[i]);
     }
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), frame.width, frame.height,
-                                 frame.width * 3);
-    GString* printed = chafa_canvas_print(canvas_, info_);
+    chafa_->canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), frame.width,
+                                   frame.height, frame.width * 3);
+    GString* printed = chafa_->canvas_print(canvas_, info_);
     std::string_view bytes(printed->str, printed->len);
     if (choice.protocol == PictureProtocol::Symbols) {
         // libchafa ends its rows with a line feed; every row goes to its
@@ -150,7 +152,7 @@ void PictureCanvas::draw(std::string& out, const pc::Frame& frame, const Picture
         out.append(bytes);
     }
     out += "\x1b[0m";
-    g_string_free(printed, TRUE);
+    chafa_->string_free(printed, TRUE);
 }
 
 } // namespace host

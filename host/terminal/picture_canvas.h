@@ -12,6 +12,8 @@ typedef struct ChafaTermInfo ChafaTermInfo;
 
 namespace host {
 
+struct ChafaLibrary;
+
 // Turns the PC's pictures into terminal output through libchafa, keeping
 // its canvas from one picture to the next while the place stays.
 class PictureCanvas {
@@ -30,6 +32,7 @@ class PictureCanvas {
               const PicturePlace& place);
 
   private:
+    const ChafaLibrary* chafa_; // null: no pictures
     ChafaTermInfo* info_ = nullptr;
     ChafaCanvas* canvas_ = nullptr;
     PictureChoice choice_;

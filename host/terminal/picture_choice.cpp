@@ -1,6 +1,6 @@
 #include "host/terminal/picture_choice.h"
 
-#include <chafa.h>
+#include "host/terminal/chafa_library.h"
 
 #include <string_view>
 
@@ -25,15 +25,17 @@ struct KnownProtocols {
 
 // What libchafa's terminal database makes of the environment.
 KnownProtocols from_term_db(std::span<const std::string> env) {
+    const ChafaLibrary* chafa = chafa_library();
+    if (!chafa) return {};
     std::vector<gchar*> envp;
     for (const std::string& word : env) envp.push_back(const_cast<gchar*>(word.c_str()));
     envp.push_back(nullptr);
-    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+    ChafaTermInfo* info = chafa->term_db_detect(chafa->term_db_get_default(), envp.data());
     KnownProtocols k;
-    k.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-    k.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-    k.iterm2 = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-    chafa_term_info_unref(info);
+    k.kitty = chafa->term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+    k.sixel = chafa->term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+    k.iterm2 = chafa->term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
+    chafa->term_info_unref(info);
     return k;
 }
 
