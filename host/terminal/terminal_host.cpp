@@ -229,11 +229,12 @@ void TerminalHost::hold() {
     }
 }
 
-void TerminalHost::lay_out() {
+void TerminalHost::lay_out(bool graphics) {
     screen_mode_ = true;
     repaint_due_ = false;
     place_.room = tty_->size();
-    if (too_small(place_.room)) {
+    // A picture fits whatever room there is; the text screen needs 80x25.
+    if (too_small(place_.room) && !graphics) {
         // The PC stands still meanwhile: nothing of it runs here, and the
         // time spent is taken out of its clock.
         auto held_from = std::chrono::steady_clock::now();
@@ -242,7 +243,7 @@ void TerminalHost::lay_out() {
         held_us_ += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::steady_clock::now() - held_from)
                                  .count());
-    } else {
+    } else if (!too_small(place_.room)) {
         anyway_ = false;
     }
     const TermSize room = place_.room;
@@ -273,7 +274,7 @@ void TerminalHost::present(pc::Machine& m) {
         picture_shown_ = false;
     }
     const bool laid_out = !screen_mode_ || repaint_due_;
-    if (laid_out) lay_out();
+    if (laid_out) lay_out(graphics);
     if (graphics) {
         present_picture(m, laid_out);
     } else {

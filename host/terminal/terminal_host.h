@@ -104,7 +104,7 @@ class TerminalHost : public pc::Host {
     bool read_byte();
     void hang_up();
     void flush();
-    void lay_out();
+    void lay_out(bool graphics);
     void ask_to_grow();
     void hold();
     // A graphics mode: the picture, drawn afresh when the terminal was

@@ -351,6 +351,28 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     EXPECT_EQ(int(picture.choice().colours), int(host::TermCaps{}.colours));
 }
 
+TEST(TerminalPicture, ATooSmallTerminalShowsThePictureAtOnceButHoldsTheTextScreen) {
+    Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
+    Pty pty;
+    pty.resize(40, 12);
+    auto h = host::TerminalHost::attach(dup(pty.slave), direct_colour());
+    ASSERT_TRUE(h);
+    pc::Machine m(*h);
+    paint_halves(m);
+    // A key waits, for the text screen's notice below: the picture takes none.
+    ASSERT_EQ(write(pty.master, "x", 1), 1);
+    h->present(m);
+    std::string picture = pty.drain();
+    EXPECT_EQ(picture.find("Bitte"), std::string::npos);
+    EXPECT_EQ(picture.find("\x1b[8;25;80t"), std::string::npos); // no request to grow
+    EXPECT_EQ(placements(picture), 12);
+
+    // Text needs the whole screen: the notice, until the key goes on anyway.
+    m.video.set_mode(0x03);
+    h->present(m);
+    EXPECT_NE(pty.drain().find("Bitte das Terminal auf 80x25"), std::string::npos);
+}
+
 TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForText) {
     Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
     Pty pty;
