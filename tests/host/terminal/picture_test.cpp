@@ -351,11 +351,20 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     EXPECT_EQ(int(picture.choice().colours), int(host::TermCaps{}.colours));
 }
 
-TEST(TerminalPicture, ATooSmallTerminalShowsThePictureAtOnceButHoldsTheTextScreen) {
-    Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
+// The terminal host on a terminal of the test's, in a tmux pane with true
+// colour: pictures in symbols, the terminal asked nothing.
+class TerminalPictureHost : public ::testing::Test {
+  protected:
+    Env term_{"TERM", "tmux-256color"}, tmux_{"TMUX", "x"}, colorterm_{"COLORTERM", "truecolor"};
     Pty pty;
-    pty.resize(40, 12);
-    auto h = host::TerminalHost::attach(dup(pty.slave), direct_colour());
+    std::unique_ptr<host::TerminalHost> attach(int cols, int rows) const {
+        pty.resize(cols, rows);
+        return host::TerminalHost::attach(dup(pty.slave), direct_colour());
+    }
+};
+
+TEST_F(TerminalPictureHost, ATooSmallTerminalShowsThePictureAtOnceButHoldsTheTextScreen) {
+    auto h = attach(40, 12);
     ASSERT_TRUE(h);
     pc::Machine m(*h);
     paint_halves(m);
@@ -373,11 +382,8 @@ TEST(TerminalPicture, ATooSmallTerminalShowsThePictureAtOnceButHoldsTheTextScree
     EXPECT_NE(pty.drain().find("Bitte das Terminal auf 80x25"), std::string::npos);
 }
 
-TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForText) {
-    Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
-    Pty pty;
-    pty.resize(80, 25);
-    auto h = host::TerminalHost::attach(dup(pty.slave), direct_colour());
+TEST_F(TerminalPictureHost, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForText) {
+    auto h = attach(80, 25);
     ASSERT_TRUE(h);
     {
         pc::Machine m(*h);
@@ -405,7 +411,7 @@ TEST(TerminalPicture, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForTex
     h.reset();
     EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
 
-    h = host::TerminalHost::attach(dup(pty.slave), direct_colour());
+    h = attach(80, 25);
     ASSERT_TRUE(h);
     {
         pc::Machine m(*h);
