@@ -12,7 +12,7 @@ class Vga;
 // retrace) change from one read to the next, so that a wait for either
 // ends. A read also sends the attribute controller's port 3C0h back to its
 // index.
-class CrtStatus : public PortDevice {
+class CrtStatus final : public PortDevice {
   public:
     CrtStatus(Ports& ports, Vga& vga);
 

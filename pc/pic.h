@@ -6,7 +6,7 @@ namespace pc {
 // The interrupt controller (8259) as far as the timer's interrupt needs it:
 // while a tick is in service no other tick comes, until its handler sends
 // the end of interrupt (20h to port 20h) or the tick's handlers return.
-class Pic : public PortDevice {
+class Pic final : public PortDevice {
   public:
     static constexpr uint16_t kCommandPort = 0x20;
     static constexpr uint8_t kEndOfInterrupt = 0x20;

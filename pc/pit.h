@@ -12,7 +12,7 @@ namespace pc {
 // (65536), so the machine counts its ticks from the clock. Channel 2 drives
 // the speaker: a program sends the control word for it to port 43h, then
 // the divisor to port 42h, low byte first.
-class Pit : public PortDevice {
+class Pit final : public PortDevice {
   public:
     static constexpr uint32_t kInputHz = uint32_t(timing::kPitHz);
 

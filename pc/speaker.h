@@ -11,7 +11,7 @@ class Pit;
 // The speaker behind port 61h: it sounds the timer's channel 2 while bit 0
 // (the channel's gate) and bit 1 (speaker data) are both set, and tells
 // the host each change of what it sounds.
-class Speaker : public PortDevice {
+class Speaker final : public PortDevice {
   public:
     static constexpr uint16_t kPort = 0x61;
 

@@ -25,7 +25,7 @@ struct Frame {
 // a program addresses it. The 16-colour modes keep their four planes here;
 // a program writes them through write_planar after choosing planes with the
 // map mask (port 3C4h index 2).
-class Vga : public PortDevice {
+class Vga final : public PortDevice {
   public:
     static constexpr uint32_t kPlaneSize = 0x10000;
 
