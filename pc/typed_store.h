@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -64,7 +65,13 @@ class TypedStore {
     };
     template <class T> struct Holder : Base {
         template <class... Args>
+        requires std::is_constructible_v<T, Args&&...>
         explicit Holder(Args&&... args) : value(std::forward<Args>(args)...) {}
+        // An aggregate, where the compiler cannot initialise one from
+        // parentheses (clang before 16).
+        template <class... Args>
+        requires(!std::is_constructible_v<T, Args&&...>) explicit Holder(Args&&... args)
+            : value{std::forward<Args>(args)...} {}
         T value;
     };
     struct Entry {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kGrey = 0xAAAAAA,
-                   kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kGrey = 0xAAAAAA, kYellow = 0xFFFF55,
+                   kWhite = 0xFFFFFF;
 
 void put(pc::Machine& m, int col, int row, uint8_t ch, uint8_t attr) {
     pc::FarPtr page = m.video.text_page(0);
