@@ -16,7 +16,7 @@ demo=(
     xfonts-base
 )
 test=(
-    libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev clang
     tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base chafa
     python3 python3-pil
     python3-pyte asciinema vim-tiny procps

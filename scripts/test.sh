@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built for use, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the PC's and the
-# player's unit tests under ThreadSanitizer. Then checks the install tree
+# AddressSanitizer and UndefinedBehaviorSanitizer, the PC's and the
+# player's unit tests under ThreadSanitizer, and all once more built by
+# clang with its warnings as errors. Then checks the install tree
 # and the Debian package (scripts/check_install.sh); INSTALL_PACKAGE=yes
 # (CI's throwaway machine) also installs the package with dpkg -i.
 set -euo pipefail
@@ -19,6 +20,12 @@ jobs=$(nproc)
 "$top/scripts/build.sh" "$top/build-tsan" -DSANITIZE_THREAD=ON --target tests_pc tests_player
 (cd "$top/build-tsan" && TSAN_OPTIONS=halt_on_error=1 \
     ctest --output-on-failure -j"$jobs" --timeout 600 -L '^(pc|player)$')
+
+# The other compiler, its warnings as errors: what one lets pass the other
+# may not.
+"$top/scripts/build.sh" "$top/build-clang" -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS=-Werror
+(cd "$top/build-clang" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 if [ "${INSTALL_PACKAGE:-no}" = yes ]; then
     "$top/scripts/check_install.sh" "$top/build" --install-package
