@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <locale.h>
 #include <thread>
 #include <utility>
 

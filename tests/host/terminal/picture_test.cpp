@@ -3,6 +3,7 @@
 #include "host/terminal/picture_queries.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_picture.h"
+#include "tests/host/terminal/pty.h"
 
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -195,34 +196,9 @@ class Env {
     bool had_ = false;
 };
 
-// A terminal the test plays: the picture gets the slave side.
-struct Pty {
-    int master = -1, slave = -1;
-    Pty() {
-        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        // As the terminal host leaves it: no echo of the answers.
-        termios raw{};
-        tcgetattr(slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
-    void resize(int cols, int rows) const {
-        winsize ws{};
-        ws.ws_col = uint16_t(cols);
-        ws.ws_row = uint16_t(rows);
-        ioctl(slave, TIOCSWINSZ, &ws);
-    }
-    std::string drain() const {
-        std::string out;
-        char buf[4096];
-        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        return out;
-    }
+// A terminal the test plays, its answers not echoed.
+struct RawPty : Pty {
+    RawPty() { make_raw(); }
 };
 
 // Mode 13h with the left half of the screen in colour 4, the right half in
@@ -252,7 +228,7 @@ int placements(const std::string& s, int col = 0) {
 
 TEST(TerminalPicture, SymbolsDrawnOncePerPictureRowByRowInThePicturesColours) {
     Env term("TERM", "tmux-256color"), tmux("TMUX", "x"), colorterm("COLORTERM", "truecolor");
-    Pty pty;
+    RawPty pty;
     NullHost h;
     pc::Machine m(h);
     paint_halves(m);
@@ -321,7 +297,7 @@ TEST(TerminalPicture, SymbolsOnlyFromTheFontsCharacters) {
 
 TEST(TerminalPicture, AsksATerminalTheDatabaseDoesNotKnowAndKeepsTheKeys) {
     Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
-    Pty pty;
+    RawPty pty;
     // The terminal's answers (and a key typed among them) are there before
     // it is asked.
     std::string answer = "x\x1b[6;20;10t\x1b[?63;1;4c";
@@ -343,7 +319,7 @@ TEST(TerminalPicture, AsksATerminalTheDatabaseDoesNotKnowAndKeepsTheKeys) {
 
 TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
-    Pty pty;
+    RawPty pty;
     std::string typed;
     host::TerminalPicture picture(pty.slave, typed, host::TermCaps{});
     EXPECT_EQ(pty.drain(), host::kPictureQueries);
@@ -356,10 +332,10 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
 class TerminalPictureHost : public ::testing::Test {
   protected:
     Env term_{"TERM", "tmux-256color"}, tmux_{"TMUX", "x"}, colorterm_{"COLORTERM", "truecolor"};
-    Pty pty;
+    RawPty pty;
     std::unique_ptr<host::TerminalHost> attach(int cols, int rows) const {
         pty.resize(cols, rows);
-        return host::TerminalHost::attach(dup(pty.slave), direct_colour());
+        return pty.attach(direct_colour());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_host.h"
+#include "tests/host/terminal/pty.h"
 
 #include "pc/machine.h"
 
@@ -18,47 +19,6 @@ namespace {
 
 using host::TermCaps;
 using host::TerminalHost;
-
-// A pseudo-terminal: the host gets the slave side, the test plays the
-// terminal on the master side.
-struct Pty {
-    int master = -1, slave = -1;
-    Pty() {
-        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
-    void type(std::string_view keys) const {
-        EXPECT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
-    }
-    // What the host has sent so far.
-    std::string drain() const {
-        std::string out;
-        char buf[4096];
-        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        return out;
-    }
-    void resize(int cols, int rows) const {
-        winsize ws{};
-        ws.ws_col = uint16_t(cols);
-        ws.ws_row = uint16_t(rows);
-        ioctl(slave, TIOCSWINSZ, &ws);
-    }
-    termios modes() const {
-        termios t{};
-        tcgetattr(slave, &t);
-        return t;
-    }
-    std::unique_ptr<TerminalHost> attach() const {
-        std::string error;
-        auto h = TerminalHost::attach(dup(slave), TermCaps{}, &error);
-        EXPECT_TRUE(h) << error;
-        return h;
-    }
-};
 
 void expect_same_modes(const termios& a, const termios& b) {
     EXPECT_EQ(a.c_iflag, b.c_iflag);

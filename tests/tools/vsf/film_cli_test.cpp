@@ -19,26 +19,14 @@ namespace {
 using vsf_test::read_bytes;
 using vsf_test::run_vsf;
 
+using vsf_test::bin;
+using vsf_test::run;
 using vsf_test::tmp;
+using vsf_test::write_text;
 
 std::string read_text(const std::string& path) {
     const auto b = read_bytes(path);
     return {b.begin(), b.end()};
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A shell command's exit status; its output goes to `out`.
-int run(const std::string& cmd, const std::string& out) {
-    const int status = std::system((cmd + " >" + out + " 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string bin(const std::string& name) {
-    const char* b = std::getenv("PROJECT_BIN");
-    return std::string(b ? b : ".") + "/" + name;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

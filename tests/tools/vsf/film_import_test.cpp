@@ -15,26 +15,15 @@ namespace {
 using vsf_test::read_bytes;
 using vsf_test::run_vsf;
 
+using vsf_test::bin;
+using vsf_test::run;
 using vsf_test::tmp;
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using vsf_test::write_text;
 
 std::string dump(const std::string& film) {
     const vsf::DumpResult d = vsf::dump_film(read_bytes(film));
     EXPECT_FALSE(d.fault);
     return d.text;
-}
-
-int run(const std::string& cmd, const std::string& out) {
-    const int status = std::system((cmd + " >" + out + " 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string bin(const std::string& name) {
-    const char* b = std::getenv("PROJECT_BIN");
-    return std::string(b ? b : ".") + "/" + name;
 }
 
 TEST(FilmImport, VersionTwoAndThreeGiveTheSameFilm) {

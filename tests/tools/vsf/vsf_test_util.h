@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vsf_test {
@@ -51,13 +52,28 @@ struct Run {
     std::string out; // standard output and error together
 };
 
+inline void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A program of the build's.
+inline std::string bin(const std::string& name) {
+    const char* b = std::getenv("PROJECT_BIN");
+    return std::string(b ? b : ".") + "/" + name;
+}
+
+// A shell command's exit status; its output goes to `out`.
+inline int run(const std::string& cmd, const std::string& out) {
+    const int status = std::system((cmd + " >" + out + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // bin/vsf with `args` (already quoted for the shell); standard output goes
 // to `stdout_file` when one is given.
 inline Run run_vsf(const std::string& args, const std::string& stdout_file = "") {
-    const char* bin = std::getenv("PROJECT_BIN");
     const std::string out_file = tmp("vsf.out");
     const std::string cmd =
-        std::string(bin ? bin : ".") + "/vsf " + args +
+        bin("vsf") + " " + args +
         (stdout_file.empty() ? " >" + out_file + " 2>&1" : " >" + stdout_file + " 2>" + out_file);
     const int status = std::system(cmd.c_str());
     const std::vector<uint8_t> out = read_bytes(out_file);
