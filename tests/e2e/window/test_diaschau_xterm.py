@@ -58,7 +58,15 @@ class XtermTest(harness.PcrunTestCase):
                                   "-T", TITLE, "-e", "sh", "-c", script, self.dir, harness.BIN],
                                  env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(xterm.kill)
-        return xterm, self.display.wait_window(TITLE)
+        wid = self.display.wait_window(TITLE)
+        # The window may show before xterm has given it its 80x25 cells.
+        end = time.monotonic() + DEADLINE_S
+        while time.monotonic() < end:
+            _, _, w, h = self.display.geometry(wid)
+            if w >= 80 and h >= 25:
+                break
+            time.sleep(0.05)
+        return xterm, wid
 
     def screen(self, wid):
         """The xterm's text area, and where the picture should be in it: the
