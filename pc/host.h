@@ -5,9 +5,9 @@ namespace pc {
 
 class Machine;
 
-// A host ends the whole run (a runner's time limit, say): this unwinds
-// through every program the machine runs, nested ones included, to
-// Machine::run, which returns `code`.
+// A host ends the whole run (a runner's time limit, a key waited for that
+// will never be typed): this unwinds through every program the machine
+// runs, nested ones included, to Machine::run, which returns `code`.
 struct MachineHalt {
     int code;
 };

@@ -40,10 +40,12 @@ const char kUsage[] =
     "Virtual time jumps to the next thing that happens, so a long --timeout\n"
     "costs no more than a short one. A program that waits for a key when the\n"
     "list has none left, and nothing else can happen, ends the run at once\n"
-    "with status 124 and a line on standard error. Times are milliseconds\n"
-    "up to 999999999999999. Exit status 2: bad command line; 124: timeout or\n"
-    "a key waited for in vain; 125: a snapshot or the beep list could not be\n"
-    "written.\n";
+    "with status 124 and a line on standard error. Such a wait, like the\n"
+    "timeout, ends the whole run, batch files and the programs they start\n"
+    "included, and --end shows the screen as it stood then. Times are\n"
+    "milliseconds up to 999999999999999. Exit status 2: bad command line;\n"
+    "124: timeout or a key waited for in vain; 125: a snapshot or the beep\n"
+    "list could not be written.\n";
 
 namespace {
 

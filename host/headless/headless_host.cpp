@@ -35,16 +35,26 @@ void HeadlessHost::wait(uint64_t deadline_us, bool keys_waiting) {
         // Nothing is left that could end the wait: no key to type, no tick
         // that any handler or the program needs.
         waits_for_key_in_vain_ = true;
-        throw pc::ProgramExit{kTimeoutCode};
+        halt();
     }
     if (k) target = std::min(target, std::max(*k, now_us_));
     if (timeout_us_) target = std::min(target, std::max(*timeout_us_, now_us_));
     if (target <= now_us_) {
-        if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::MachineHalt{kTimeoutCode};
+        if (timeout_us_ && now_us_ >= *timeout_us_) halt();
         return;
     }
     advance_to(target);
-    if (timeout_us_ && now_us_ >= *timeout_us_) throw pc::MachineHalt{kTimeoutCode};
+    if (timeout_us_ && now_us_ >= *timeout_us_) halt();
+}
+
+// The whole run ends, however deep in batch files and EXECs the waiting
+// program sits. The snapshots still due show the screen it waited on: taken
+// here, before anything the programs do on their way out can change it.
+void HeadlessHost::halt() {
+    if (machine_)
+        for (auto& s : snapshots_)
+            if (!s.taken) take(s);
+    throw pc::MachineHalt{kTimeoutCode};
 }
 
 // Snapshots show the screen at the end of their instant: each is taken when

@@ -23,9 +23,11 @@ class HeadlessHost : public pc::Host {
     // Keys typed after those already scripted.
     void add_keys(const std::vector<ScriptKey>& keys);
     // A snapshot when the clock passes `at_ms`, or at the end of the run
-    // without a time. Also taken at the end when the run ends before `at_ms`.
+    // without a time. Also taken at the end when the run ends before `at_ms`;
+    // a run this host ends (timeout, a key waited for in vain) takes them
+    // before its programs unwind.
     void add_snapshot(std::optional<uint64_t> at_ms, std::string path);
-    // The run ends with exit code 124 when the clock reaches `ms`.
+    // The whole run ends with exit code 124 when the clock reaches `ms`.
     void set_timeout_ms(uint64_t ms) { timeout_us_ = ms * 1000; }
 
     static constexpr int kTimeoutCode = 124;
@@ -43,8 +45,8 @@ class HeadlessHost : public pc::Host {
     const std::vector<std::string>& errors() const { return errors_; }
     // Keys of the script not typed yet.
     size_t keys_left() const { return keys_.size() - next_key_; }
-    // The run ended with kTimeoutCode because the program waited for a key
-    // when none was left to type and no time could change anything.
+    // The whole run ended with kTimeoutCode because a program waited for a
+    // key when none was left to type and no time could change anything.
     bool waited_for_key_in_vain() const { return waits_for_key_in_vain_; }
 
     // The screen of the machine this host serves (the one last presented or
@@ -89,6 +91,7 @@ class HeadlessHost : public pc::Host {
 
     std::optional<uint64_t> next_key_us() const;
     void advance_to(uint64_t t);
+    [[noreturn]] void halt();
     void take(Snapshot& s);
 };
 

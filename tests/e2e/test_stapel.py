@@ -119,6 +119,19 @@ class PcrunTest(harness.PcrunTestCase):
         rows, _ = self.text("end.txt")
         self.assertEqual(rows[0], "Ende der Vorführung. Vielen Dank!")
 
+    def test_demo_with_too_few_keys_ends_at_its_first_unanswered_prompt(self):
+        # The run ends on the prompt's screen and takes none of its branches.
+        cases = (("", "Willkommen zur Vorführung der Präsentationswerkzeuge.",
+                  "Zum Weitermachen eine Taste drücken . . ."),
+                 ("Enter,Esc@1000", "Möchten Sie die Bilder sehen?  [J]a  [N]ein",
+                  " Ende zum letzten Bild, Esc oder F10 beenden.)"))
+        for keys, first_row, last_row in cases:
+            with self.subTest(keys=keys):
+                self.assertEqual(self.demo(keys), 124)
+                rows, _ = self.text("end.txt")
+                shown = [r for r in rows if r]
+                self.assertEqual((shown[0], shown[-1]), (first_row, last_row), "\n".join(rows))
+
     def test_demo_lists_the_pictures_before_the_show(self):
         code = self.demo("Enter,Esc@1000,j@3000,Esc@4000", (3100, "liste.txt"))
         self.assertEqual(code, 0)

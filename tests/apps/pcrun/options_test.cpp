@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -137,13 +140,15 @@ TEST(PcrunOptions, BadCommandLinesSayWhatIsWrong) {
     }
 }
 
-// The binary itself: a usage error exits 2 with a message on standard error.
-int run_pcrun(const std::string& args, std::string& err) {
+// The binary itself, run in `dir` when one is given.
+int run_pcrun(const std::string& args, std::string& err, const std::string& dir = {}) {
     const char* bin = std::getenv("PROJECT_BIN");
     // One file per test: CTest runs the tests of this binary side by side.
     std::string errfile = ::testing::TempDir() + "pcrun_err_" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-    std::string cmd = std::string(bin ? bin : ".") + "/pcrun " + args + " >/dev/null 2>" + errfile;
+    std::string cmd = std::filesystem::absolute(bin ? bin : ".").string() + "/pcrun " + args +
+                      " >/dev/null 2>" + errfile;
+    if (!dir.empty()) cmd = "cd '" + dir + "' && " + cmd;
     int status = std::system(cmd.c_str());
     err.clear();
     if (FILE* f = std::fopen(errfile.c_str(), "r")) {
@@ -180,6 +185,82 @@ TEST(PcrunBinary, AKeyWaitedForInVainEndsTheRunAtOnce) {
     }
     EXPECT_EQ(run_pcrun("--keys n -- waehle JN", err), 2) << "N is the second answer";
     EXPECT_EQ(err, "");
+}
+
+// The rows of a text snapshot up to its last one with text, blanks at the
+// end of each row taken off.
+std::vector<std::string> screen_rows(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> rows;
+    std::string row;
+    for (int i = 0; i < 25 && std::getline(in, row); ++i)
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+TEST(PcrunBinary, AKeyWaitedForInVainEndsTheWholeBatchRun) {
+    // Every batch file writes LATER.TXT after the prompt that waits in vain.
+    const std::string main_bat = "@ECHO OFF\r\n"
+                                 "ECHO Weiter? [J/N]\r\n"
+                                 "WAEHLE JN\r\n"
+                                 "ECHO later > LATER.TXT\r\n"
+                                 "ECHO danach\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* options;
+        const char* prompt; // the end screen's last row with text
+        bool in_vain;
+    };
+    const Case cases[] = {
+        {"WAEHLE in the batch file", {{"MAIN.BAT", main_bat}}, "", "Weiter? [J/N]", true},
+        {"PAUSE in a CALLed batch file, after an answered prompt",
+         {{"MAIN.BAT", "@ECHO OFF\r\nWAEHLE JN\r\nECHO beantwortet\r\nCALL UNTER.BAT\r\n"
+                       "ECHO later > LATER.TXT\r\nECHO danach\r\n"},
+          {"UNTER.BAT", "ECHO in UNTER\r\nPAUSE\r\nECHO later > LATER.TXT\r\n"}},
+         "--keys j",
+         "Zum Weitermachen eine Taste dr\xC3\xBC"
+         "cken . . .",
+         true},
+        {"WAEHLE in a batch file that a batch file's STAPEL runs",
+         {{"MAIN.BAT", "@ECHO OFF\r\nSTAPEL ZWEI.BAT\r\nECHO later > LATER.TXT\r\n"},
+          {"ZWEI.BAT", main_bat}},
+         "",
+         "Weiter? [J/N]",
+         true},
+        {"WAEHLE in a batch file chained to",
+         {{"MAIN.BAT", "ZWEI\r\n"}, {"ZWEI.BAT", main_bat}},
+         "",
+         "Weiter? [J/N]",
+         true},
+        {"the timeout before a key to come",
+         {{"MAIN.BAT", main_bat}},
+         "--timeout 1000 --keys j@5000",
+         "Weiter? [J/N]",
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::filesystem::path dir =
+            std::filesystem::path(::testing::TempDir()) / ("pcrun_batch_" + std::to_string(n++));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, text] : c.files)
+            std::ofstream(dir / name, std::ios::binary) << text;
+        std::string err;
+        EXPECT_EQ(run_pcrun(std::string(c.options) + " --end end.txt -- stapel MAIN.BAT", err,
+                            dir.string()),
+                  124)
+            << c.what;
+        EXPECT_EQ(err,
+                  c.in_vain ? "pcrun: the program waits for a key, and --keys has none left\n" : "")
+            << c.what;
+        std::vector<std::string> rows = screen_rows((dir / "end.txt").string());
+        ASSERT_FALSE(rows.empty()) << c.what;
+        EXPECT_EQ(rows.back(), c.prompt) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "LATER.TXT")) << c.what;
+    }
 }
 
 TEST(PcrunBinary, TimeJumpsToTheNextEventHoweverFarItIs) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -146,6 +147,42 @@ TEST(HeadlessHost, TimeoutEndsTheRunWith124) {
     EXPECT_EQ(h.now_us(), 2000000u);
     EXPECT_TRUE(h.ended());
     EXPECT_EQ(h.keys_left(), 1u);
+}
+
+TEST(HeadlessHost, AnEndedWaitEndsTheWholeRunOnTheScreenItWaitedOn) {
+    // A child of EXEC waits; its way out would change the screen, and its
+    // parent would go on, were the end only the child's.
+    struct Case {
+        const char* keys;
+        std::optional<uint64_t> timeout_ms;
+        bool in_vain;
+    };
+    for (const Case& c : {Case{"", std::nullopt, true}, Case{"a@5000", 2000, false}}) {
+        std::string end = temp_path("ended_wait.txt");
+        HeadlessHost h(keys(c.keys));
+        if (c.timeout_ms) h.set_timeout_ms(*c.timeout_ms);
+        h.add_snapshot(std::nullopt, end);
+        pc::Machine m(h);
+        m.program_table.add("KIND", [](pc::Machine& m) {
+            struct Wipe {
+                pc::Machine& m;
+                ~Wipe() { put(m, 0, 0, 'X'); }
+            } wipe{m};
+            put(m, 0, 0, 'W');
+            m.keyboard.read();
+        });
+        bool parent_went_on = false;
+        int code = m.run([&](pc::Machine& m) {
+            m.dos.exec("KIND", "");
+            parent_went_on = true;
+            put(m, 0, 0, 'P');
+        });
+        EXPECT_EQ(code, 124) << c.keys;
+        EXPECT_FALSE(parent_went_on) << c.keys;
+        EXPECT_EQ(h.waited_for_key_in_vain(), c.in_vain) << c.keys;
+        EXPECT_TRUE(h.ended()) << c.keys;
+        EXPECT_EQ(slurp(end).substr(0, 1), "W") << c.keys;
+    }
 }
 
 TEST(HeadlessHost, ProgramEndingInTimeKeepsItsCode) {
