@@ -10,14 +10,6 @@ namespace batch {
 
 namespace {
 
-constexpr uint8_t kCtrlZ = 0x1A;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 bool has_wildcard(std::string_view s) {
     return s.find_first_of("*?") != std::string_view::npos;
 }
@@ -25,54 +17,60 @@ bool has_wildcard(std::string_view s) {
 // IF EXIST and TYPE look for files; a folder is none.
 bool is_file(pc::Machine& m, std::string_view name) {
     auto a = m.files.attributes(name);
-    return a.ok && !(a.value & 0x10);
-}
-
-// The devices a redirection may name instead of a file.
-enum class Device { None, Nul, Con };
-Device device_of(std::string_view path) {
-    std::string name = batch_upper(path);
-    if (size_t colon = name.find(':'); colon != std::string::npos && colon + 1 == name.size())
-        name.pop_back();
-    if (name == "NUL") return Device::Nul;
-    if (name == "CON") return Device::Con;
-    return Device::None;
+    return a.ok && !(a.value & pc::dos_attr::kDirectory);
 }
 
 } // namespace
 
-void BatchRunner::emit(std::string_view bytes, const BatchCommand& c) {
-    Device dev = c.out ? device_of(c.out->path) : Device::Con;
-    if (dev == Device::Nul) return;
-    if (dev == Device::Con) {
+std::span<const BatchInternal> batch_internals() {
+    using R = BatchRunner;
+    using S = BatchSyntax;
+    static constexpr BatchInternal kTable[] = {
+        {"ECHO", S::Text, &R::echo, "ECHO [ON | OFF]   ECHO [Meldung]   ECHO."},
+        {"REM", S::Remark, &R::rem, "REM [Kommentar]"},
+        {"GOTO", S::Label, &R::go_to, "GOTO Marke"},
+        {"IF", S::Condition, &R::if_command,
+         "IF [NOT] ERRORLEVEL Zahl Befehl   IF [NOT] Text1==Text2 Befehl   "
+         "IF [NOT] EXIST Datei Befehl"},
+        {"FOR", S::Loop, &R::for_command, "FOR %Variable IN (Satz) DO Befehl [Parameter]"},
+        {"SHIFT", S::Words, &R::shift, "SHIFT"},
+        {"SET", S::Assignment, &R::set, "SET [Variable=[Zeichenfolge]]"},
+        {"CALL", S::Words, &R::call, "CALL [Laufwerk:][Pfad]Dateiname [Parameter]"},
+        {"PAUSE", S::Words, &R::pause, "PAUSE"},
+        {"CLS", S::Words, &R::cls, "CLS"},
+        {"CD", S::Folder, &R::cd, "CD [Laufwerk:][Pfad]   CD[..]"},
+        {"CHDIR", S::Folder, &R::cd, "CHDIR [Laufwerk:][Pfad]   CHDIR[..]"},
+        {"TYPE", S::Words, &R::type, "TYPE [Laufwerk:][Pfad]Dateiname"},
+        {"EXIT", S::Words, &R::exit, "EXIT [Zahl]"},
+    };
+    return kTable;
+}
+
+const BatchInternal* batch_internal(std::string_view name) {
+    for (const auto& in : batch_internals())
+        if (in.name == name) return &in;
+    return nullptr;
+}
+
+void BatchRunner::emit(std::string_view bytes) {
+    if (!out_) {
         for (uint8_t ch : bytes) m_.video.teletype(ch);
         return;
     }
-    const std::string& path = c.out->path;
-    pc::DosFiles::Result h{false, 0};
-    if (c.out->append) {
-        h = m_.files.open(path, 2);
-        if (h.ok) m_.files.seek(h.value, 0, 2);
-    }
-    if (!h.ok) h = m_.files.create(path);
-    if (!h.ok) {
-        say(std::string(msg::kCannotWrite) + shown(path));
-        return;
-    }
     constexpr size_t kPiece = 0x8000;
-    bool ok = true;
-    for (size_t at = 0; ok && at < bytes.size(); at += kPiece) {
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
         size_t n = std::min(kPiece, bytes.size() - at);
-        auto w = m_.files.write(h.value, reinterpret_cast<const uint8_t*>(bytes.data() + at),
+        auto w = m_.files.write(out_->handle, reinterpret_cast<const uint8_t*>(bytes.data() + at),
                                 uint16_t(n));
-        ok = w.ok && w.value == n;
+        if (!w.ok || w.value != n) {
+            say(std::string(msg::kCannotWrite) + shown(out_->path));
+            return;
+        }
     }
-    m_.files.close(h.value);
-    if (!ok) say(std::string(msg::kCannotWrite) + shown(path));
 }
 
 void BatchRunner::echo(const BatchCommand& c) {
-    std::string_view word = trim(c.arg);
+    std::string_view word = batch_trim(c.arg);
     if (!c.echo_dot) {
         std::string upper = batch_upper(word);
         if (upper == "ON" || upper == "OFF") {
@@ -80,15 +78,21 @@ void BatchRunner::echo(const BatchCommand& c) {
             return;
         }
         if (word.empty()) {
-            emit(std::string(echo_ ? msg::kEchoOn : msg::kEchoOff) + "\r\n", c);
+            emit(std::string(echo_ ? msg::kEchoOn : msg::kEchoOff) + "\r\n");
             return;
         }
     }
-    emit(c.arg + "\r\n", c);
+    emit(c.arg + "\r\n");
 }
 
-void BatchRunner::go_to(std::string_view target) {
-    std::string label = batch_label(target);
+void BatchRunner::rem(const BatchCommand&) {}
+
+void BatchRunner::shift(const BatchCommand&) {
+    ++frames_.back().shift;
+}
+
+void BatchRunner::go_to(const BatchCommand& c) {
+    std::string label = batch_label(c.arg);
     Frame& f = frames_.back();
     bool found = false;
     if (!label.empty()) {
@@ -124,6 +128,7 @@ void BatchRunner::if_command(const BatchCommand& c) {
         yes = c.left == c.right;
         break;
     }
+    // Its redirection was taken from the whole line and stands open.
     if (yes != c.negate) execute(batch_parse(c.then));
 }
 
@@ -171,25 +176,23 @@ void BatchRunner::set(const BatchCommand& c) {
     if (c.arg.empty()) {
         std::string all;
         for (const auto& [name, value] : env_.entries()) all += name + "=" + value + "\r\n";
-        emit(all, c);
+        emit(all);
         return;
     }
     size_t eq = c.arg.find('=');
     if (eq == 0 || eq == std::string::npos) {
-        say(std::string(msg::kSetBad) + shown(c.arg));
+        say(std::string(msg::kSetBad) + shown(batch_trim(c.arg)));
         return;
     }
-    env_.set(c.arg.substr(0, eq), c.arg.substr(eq + 1));
+    if (!env_.set(c.arg.substr(0, eq), c.arg.substr(eq + 1))) say(msg::kNoEnvironmentSpace);
 }
 
 void BatchRunner::call(const BatchCommand& c) {
-    std::string_view rest = c.arg;
-    size_t start = 0;
-    while (start < rest.size() && batch_is_delimiter(rest[start])) ++start;
-    size_t end = start;
-    while (end < rest.size() && !batch_is_delimiter(rest[end])) ++end;
-    if (start == end) return;
-    program(std::string(rest.substr(start, end - start)), std::string(rest.substr(end)), true);
+    // c.arg starts with the word: what follows it is the tail as DOS hands it over.
+    size_t end = 0;
+    while (end < c.arg.size() && !batch_is_delimiter(c.arg[end])) ++end;
+    if (end == 0) return;
+    program(c.arg.substr(0, end), c.arg.substr(end), true);
 }
 
 void BatchRunner::program(const std::string& word, const std::string& tail, bool call) {
@@ -215,16 +218,16 @@ void BatchRunner::program(const std::string& word, const std::string& tail, bool
     start(path, std::move(params), call);
 }
 
-void BatchRunner::pause() {
-    say(msg::kPause, false);
+void BatchRunner::pause(const BatchCommand&) {
+    emit(msg::kPause);
     lines_since_wait_ = 0;
     uint16_t k = m_.keyboard.read();
-    say("");
+    emit("\r\n");
     // Ctrl-Break leaves a zero word; DOS asks about the break now.
     if (k == 0) m_.dos.check_break();
 }
 
-void BatchRunner::cls() {
+void BatchRunner::cls(const BatchCommand&) {
     if (!m_.video.is_text_mode()) {
         m_.video.set_mode(3);
         return;
@@ -244,7 +247,7 @@ void BatchRunner::cd(const BatchCommand& c) {
             say(std::string(r.drive_not_ready ? msg::kDriveNotReady : msg::kNoDrive) + shown(arg));
             return;
         }
-        emit(std::string(1, char('A' + d)) + ":\\" + pc::dos_current_dir_text(m_, d) + "\r\n", c);
+        emit(folder_text(d) + "\r\n");
         return;
     }
     if (pc::dos_change_dir(m_, arg) != 0) say(std::string(msg::kNoFolder) + shown(arg));
@@ -267,7 +270,8 @@ void BatchRunner::type(const BatchCommand& c) {
         say(std::string(msg::kBadLine) + c.word);
         return;
     }
-    auto h = is_file(m_, c.arg) ? m_.files.open(c.arg, 0) : pc::DosFiles::Result{false, 0};
+    auto h = is_file(m_, c.arg) ? m_.files.open(c.arg, pc::dos_open::kRead)
+                                : pc::DosFiles::Result{false, 0};
     if (!h.ok) {
         say(std::string(msg::kFileMissing) + shown(c.arg));
         return;
@@ -279,24 +283,24 @@ void BatchRunner::type(const BatchCommand& c) {
         auto r = m_.files.read(h.value, buf, sizeof buf);
         if (!r.ok || r.value == 0) break;
         for (uint16_t i = 0; i < r.value && !done; ++i) {
-            if (buf[i] == kCtrlZ) {
+            if (buf[i] == BATCH_CTRL_Z) {
                 done = true;
             } else {
                 text += char(buf[i]);
             }
         }
         // Long files go out piece by piece, so that the screen follows.
-        if (text.size() >= 4096 && !c.out) {
-            emit(text, c);
+        if (text.size() >= 4096) {
+            emit(text);
             text.clear();
         }
     }
     m_.files.close(h.value);
-    emit(text, c);
+    emit(text);
 }
 
 void BatchRunner::exit(const BatchCommand& c) {
-    std::string_view arg = trim(c.arg);
+    std::string_view arg = batch_trim(c.arg);
     int code = errorlevel_;
     if (!arg.empty()) {
         char* end = nullptr;

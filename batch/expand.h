@@ -1,5 +1,6 @@
 #pragma once
 #include "batch/environment.h"
+#include "batch/line_reader.h"
 
 #include <string>
 #include <string_view>
@@ -12,8 +13,10 @@ namespace batch {
 // (`params` starts with what %0 stands for, SHIFT already applied; a missing
 // one is empty), %% by one percent sign, %NAME% by the value of NAME in the
 // environment (empty when it is not set). A percent sign that starts none of
-// these is dropped; so is one whose closing sign is missing.
+// these is dropped; so is one whose closing sign is missing. The result
+// holds at most `limit` bytes, as DOS's line buffer did: what goes past is
+// dropped.
 std::string batch_expand(std::string_view line, const std::vector<std::string>& params,
-                         const BatchEnvironment& env);
+                         const BatchEnvironment& env, size_t limit = BATCH_LINE_MAX);
 
 } // namespace batch

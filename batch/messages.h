@@ -9,8 +9,8 @@ namespace batch::msg {
 constexpr std::string_view kUnknown = "Unbekannter Befehl oder Programm: ";
 constexpr std::string_view kLabelMissing = "Diese Sprungmarke fehlt in der Stapeldatei: ";
 constexpr std::string_view kBadLine = "Diese Zeile ist falsch aufgebaut: ";
-constexpr std::string_view kLineTooLong = "Zeile mit mehr als 127 Zeichen \x81"
-                                          "bergangen.";
+constexpr std::string_view kSyntax = "Syntaxfehler";
+constexpr std::string_view kNoEnvironmentSpace = "Kein Platz mehr im Umgebungsbereich";
 constexpr std::string_view kBreakQuestion = "Soll die Stapeldatei hier enden (J/N)? ";
 constexpr std::string_view kPause = "Zum Weitermachen eine Taste dr\x81"
                                     "cken . . .";

@@ -2,41 +2,14 @@
 
 #include "batch/environment.h"
 
-#include <array>
 #include <cstdlib>
 
 namespace batch {
 
 namespace {
 
-struct Internal {
-    const char* name;
-    BatchVerb verb;
-};
-constexpr std::array<Internal, 14> kInternal = {{
-    {"ECHO", BatchVerb::Echo},
-    {"REM", BatchVerb::Rem},
-    {"GOTO", BatchVerb::Goto},
-    {"IF", BatchVerb::If},
-    {"FOR", BatchVerb::For},
-    {"SHIFT", BatchVerb::Shift},
-    {"SET", BatchVerb::Set},
-    {"CALL", BatchVerb::Call},
-    {"PAUSE", BatchVerb::Pause},
-    {"CLS", BatchVerb::Cls},
-    {"CD", BatchVerb::Cd},
-    {"CHDIR", BatchVerb::Cd},
-    {"TYPE", BatchVerb::Type},
-    {"EXIT", BatchVerb::Exit},
-}};
-
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string_view skip_blanks(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    return s;
 }
 
 std::string_view skip_delimiters(std::string_view s) {
@@ -49,27 +22,36 @@ std::string_view trim_end(std::string_view s) {
     return s;
 }
 
-// Takes > FILE and >> FILE out of the line; the last one counts.
-std::string take_redirect(std::string_view line, std::optional<BatchRedirect>& out) {
-    std::string rest;
+bool is_redirection(char c) {
+    return c == '<' || c == '>' || c == '|';
+}
+
+// Takes < FILE, > FILE and >> FILE out of the line; the last of a kind
+// counts. False when one names no file.
+bool take_redirects(std::string_view line, std::string& rest, BatchCommand& c) {
     for (size_t i = 0; i < line.size();) {
-        if (line[i] != '>') {
+        char kind = line[i];
+        if (kind != '>' && kind != '<') {
             rest += line[i++];
             continue;
         }
-        BatchRedirect r;
+        bool append = false;
         ++i;
-        if (i < line.size() && line[i] == '>') {
-            r.append = true;
+        if (kind == '>' && i < line.size() && line[i] == '>') {
+            append = true;
             ++i;
         }
         while (i < line.size() && is_blank(line[i])) ++i;
-        while (i < line.size() && !is_blank(line[i]) && line[i] != '>' && line[i] != '<' &&
-               line[i] != '|')
-            r.path += line[i++];
-        out = std::move(r);
+        std::string path;
+        while (i < line.size() && !is_blank(line[i]) && !is_redirection(line[i])) path += line[i++];
+        if (path.empty()) return false;
+        if (kind == '<') {
+            c.in = std::move(path);
+        } else {
+            c.out = BatchRedirect{std::move(path), append};
+        }
     }
-    return rest;
+    return true;
 }
 
 // The first word of `s`, up to a delimiter.
@@ -79,12 +61,35 @@ std::string_view first_word(std::string_view s) {
     return s.substr(0, n);
 }
 
+// The command word: up to a delimiter or a redirection.
+std::string_view command_word(std::string_view s) {
+    size_t n = 0;
+    while (n < s.size() && !batch_is_delimiter(s[n]) && s[n] != '<' && s[n] != '>') ++n;
+    return s.substr(0, n);
+}
+
+// An internal command that runs into what follows it (ECHO. CD.. CD\BILDER
+// GOTO:X); null when the word is none.
+const BatchInternal* joined_internal(std::string_view upper) {
+    for (const auto& in : batch_internals()) {
+        if (upper.size() <= in.name.size() || upper.compare(0, in.name.size(), in.name) != 0)
+            continue;
+        char next = upper[in.name.size()];
+        std::string_view joins = in.syntax == BatchSyntax::Text     ? ".\\/:"
+                                 : in.syntax == BatchSyntax::Folder ? ".\\/"
+                                 : in.syntax == BatchSyntax::Label  ? ":"
+                                                                    : "";
+        if (joins.find(next) != std::string_view::npos) return &in;
+    }
+    return nullptr;
+}
+
 bool parse_if(std::string_view s, BatchCommand& c) {
-    s = skip_blanks(s);
+    s = batch_skip_blanks(s);
     std::string_view w = first_word(s);
     if (batch_upper(w) == "NOT") {
         c.negate = true;
-        s = skip_blanks(s.substr(w.size()));
+        s = batch_skip_blanks(s.substr(w.size()));
         w = first_word(s);
     }
     std::string key = batch_upper(w);
@@ -108,47 +113,39 @@ bool parse_if(std::string_view s, BatchCommand& c) {
         size_t n = 0;
         while (n < s.size() && !is_blank(s[n]) && s[n] != '=') ++n;
         c.left = std::string(s.substr(0, n));
-        s = skip_blanks(s.substr(n));
+        s = batch_skip_blanks(s.substr(n));
         if (s.substr(0, 2) != "==") return false;
-        s = skip_blanks(s.substr(2));
+        s = batch_skip_blanks(s.substr(2));
         n = 0;
         while (n < s.size() && !is_blank(s[n])) ++n;
         c.right = std::string(s.substr(0, n));
+        // An empty parameter leaves a side out: DOS calls that a syntax error.
+        if (c.left.empty() || c.right.empty()) return false;
         c.cond = BatchCondition::Equal;
         s = s.substr(n);
     }
-    s = skip_blanks(s);
+    s = batch_skip_blanks(s);
     if (s.empty()) return false;
     c.then = std::string(s);
     return true;
 }
 
 bool parse_for(std::string_view s, BatchCommand& c) {
-    s = skip_blanks(s);
+    s = batch_skip_blanks(s);
     if (s.size() < 2 || s[0] != '%' || batch_is_delimiter(s[1]) || s[1] == '%') return false;
     c.var = s[1];
     s = s.substr(2);
     if (!s.empty() && !is_blank(s[0])) return false;
-    s = skip_blanks(s);
+    s = batch_skip_blanks(s);
     if (batch_upper(first_word(s)) != "IN") return false;
-    s = skip_blanks(s.substr(2));
+    s = batch_skip_blanks(s.substr(2));
     if (s.empty() || s[0] != '(') return false;
     size_t close = s.find(')');
     if (close == std::string_view::npos) return false;
-    std::string_view set = s.substr(1, close - 1);
-    std::string item;
-    for (char ch : set) {
-        if (batch_is_delimiter(ch)) {
-            if (!item.empty()) c.items.push_back(std::move(item));
-            item.clear();
-        } else {
-            item += ch;
-        }
-    }
-    if (!item.empty()) c.items.push_back(std::move(item));
-    s = skip_blanks(s.substr(close + 1));
+    c.items = batch_words(s.substr(1, close - 1));
+    s = batch_skip_blanks(s.substr(close + 1));
     if (batch_upper(first_word(s)) != "DO") return false;
-    s = skip_blanks(s.substr(2));
+    s = batch_skip_blanks(s.substr(2));
     if (s.empty()) return false;
     c.then = std::string(s);
     return true;
@@ -158,6 +155,30 @@ bool parse_for(std::string_view s, BatchCommand& c) {
 
 bool batch_is_delimiter(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=';
+}
+
+std::vector<std::string> batch_words(std::string_view tail) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : tail) {
+        if (batch_is_delimiter(c)) {
+            if (!w.empty()) words.push_back(std::move(w));
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(std::move(w));
+    return words;
+}
+
+std::string_view batch_skip_blanks(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view batch_trim(std::string_view s) {
+    return trim_end(batch_skip_blanks(s));
 }
 
 std::string batch_label(std::string_view text) {
@@ -178,59 +199,56 @@ BatchCommand batch_parse(std::string_view line) {
     }
     if (s.empty() || s.front() == ':') return c;
 
-    std::string_view word = first_word(s);
-    std::string upper = batch_upper(word);
-    // Internal commands may run into what follows them: ECHO. CD.. CD\ GOTO:X.
-    for (const auto& in : kInternal) {
-        std::string_view name = in.name;
-        if (upper.size() > name.size() && upper.compare(0, name.size(), name) == 0) {
-            char next = upper[name.size()];
-            bool path_like = in.verb == BatchVerb::Echo || in.verb == BatchVerb::Cd;
-            bool joins =
-                (path_like && (next == '.' || next == '\\' || next == '/')) ||
-                (next == ':' && (in.verb == BatchVerb::Echo || in.verb == BatchVerb::Goto));
-            if (joins) {
-                word = word.substr(0, name.size());
-                upper = name;
-                break;
-            }
+    std::string stripped;
+    const BatchInternal* first = batch_internal(batch_upper(command_word(s)));
+    if (!first || (first->syntax != BatchSyntax::Remark && first->syntax != BatchSyntax::Loop)) {
+        if (!take_redirects(s, stripped, c)) {
+            c.verb = BatchVerb::SyntaxError;
+            return c;
         }
+        s = skip_delimiters(stripped);
+        if (s.empty()) return c;
+    }
+
+    std::string_view word = command_word(s);
+    std::string upper = batch_upper(word);
+    const BatchInternal* in = batch_internal(upper);
+    if (!in) {
+        if ((in = joined_internal(upper))) word = word.substr(0, in->name.size());
     }
     c.word = std::string(word);
     std::string_view after = s.substr(word.size());
 
-    c.verb = BatchVerb::Program;
-    for (const auto& in : kInternal)
-        if (upper == in.name) c.verb = in.verb;
-    if (c.verb == BatchVerb::Program && word.size() == 2 && word[1] == ':' &&
-        ((upper[0] >= 'A' && upper[0] <= 'Z'))) {
-        c.verb = BatchVerb::Drive;
-        c.arg = upper.substr(0, 1);
-        if (!skip_blanks(after).empty()) c.verb = BatchVerb::Bad;
+    if (!in) {
+        if (word.size() == 2 && word[1] == ':' && upper[0] >= 'A' && upper[0] <= 'Z') {
+            c.verb = BatchVerb::Drive;
+            c.arg = upper.substr(0, 1);
+            if (!batch_skip_blanks(after).empty()) c.verb = BatchVerb::Bad;
+            return c;
+        }
+        c.verb = BatchVerb::Program;
+        c.arg = std::string(after);
+        return c;
+    }
+    c.verb = BatchVerb::Internal;
+    c.internal = in;
+    if (skip_delimiters(after).substr(0, 2) == "/?") {
+        c.help = true;
         return c;
     }
 
-    switch (c.verb) {
-    case BatchVerb::Rem:
-        c.arg = std::string(skip_blanks(after));
+    std::string_view r = after;
+    switch (in->syntax) {
+    case BatchSyntax::Remark:
+        c.arg = std::string(batch_skip_blanks(r));
         return c;
-    case BatchVerb::If:
-        if (!parse_if(after, c)) c.verb = BatchVerb::Bad;
+    case BatchSyntax::Condition:
+        if (!parse_if(r, c)) c.verb = BatchVerb::SyntaxError;
         return c;
-    case BatchVerb::For:
-        if (!parse_for(after, c)) c.verb = BatchVerb::Bad;
+    case BatchSyntax::Loop:
+        if (!parse_for(r, c)) c.verb = BatchVerb::SyntaxError;
         return c;
-    default:
-        break;
-    }
-
-    std::string rest = take_redirect(after, c.out);
-    std::string_view r = rest;
-    if (c.verb == BatchVerb::Program) {
-        c.arg = std::string(r);
-        return c;
-    }
-    if (c.verb == BatchVerb::Echo) {
+    case BatchSyntax::Text:
         // ECHO drops the one character after its name; ECHO. keeps the
         // rest as it stands.
         if (!r.empty() && (r[0] == '.' || r[0] == ':' || r[0] == '/' || r[0] == '\\')) {
@@ -240,15 +258,20 @@ BatchCommand batch_parse(std::string_view line) {
             c.arg = std::string(r.empty() ? r : r.substr(1));
         }
         return c;
-    }
-    if (c.verb == BatchVerb::Set) {
-        c.arg = std::string(trim_end(skip_blanks(r)));
+    case BatchSyntax::Assignment:
+        // The value keeps its blanks at the end, as DOS stores it.
+        c.arg = std::string(batch_skip_blanks(r));
         return c;
-    }
-    // CD.. and CD\ keep the dot or backslash as the start of their path.
-    if (c.verb == BatchVerb::Cd && !r.empty() && !batch_is_delimiter(r[0])) {
-        c.arg = std::string(trim_end(r));
-        return c;
+    case BatchSyntax::Folder:
+        // CD.. and CD\ keep the dot or backslash as the start of their path.
+        if (!r.empty() && !batch_is_delimiter(r[0])) {
+            c.arg = std::string(trim_end(r));
+            return c;
+        }
+        break;
+    case BatchSyntax::Words:
+    case BatchSyntax::Label:
+        break;
     }
     c.arg = std::string(trim_end(skip_delimiters(r)));
     return c;

@@ -2,7 +2,11 @@
 
 #include "batch/expand.h"
 #include "batch/messages.h"
+#include "pc/cp437.h"
 #include "pc/dos_dirs.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace batch {
 
@@ -15,21 +19,6 @@ constexpr int kLinesPerTick = 64;
 // CALLs inside CALLs: a batch file that calls itself ends here.
 constexpr size_t kCallDepthMax = 32;
 } // namespace
-
-std::vector<std::string> batch_words(std::string_view tail) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : tail) {
-        if (batch_is_delimiter(c)) {
-            if (!w.empty()) words.push_back(std::move(w));
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    if (!w.empty()) words.push_back(std::move(w));
-    return words;
-}
 
 BatchRunner::BatchRunner(pc::Machine& m) : m_(m), own_psp_(m.dos.current_psp()) {
     // Taken with plain table access: a DOS call could act on a break typed
@@ -91,10 +80,6 @@ void BatchRunner::step() {
         return;
     }
     f.offset = line.next;
-    if (line.too_long) {
-        say(msg::kLineTooLong);
-        return;
-    }
     run_line(line.text);
 }
 
@@ -108,27 +93,22 @@ BatchLine BatchRunner::read_line(const Frame& f, uint32_t offset) {
     return first;
 }
 
-void BatchRunner::read_lines(const Frame& f, uint32_t offset,
-                             const std::function<bool(const BatchLine&)>& take) {
+bool BatchRunner::with_file(const Frame& f, const std::function<void(const BatchRead&)>& use) {
     std::string here = m_.files.current_dir(f.drive);
     m_.files.set_current_dir(f.drive, f.folder);
-    auto h = m_.files.open(f.path, 0);
+    auto h = m_.files.open(f.path, pc::dos_open::kRead);
     m_.files.set_current_dir(f.drive, here);
     if (!h.ok) {
         say(std::string(msg::kBatchMissing) + shown(f.path));
-        return;
+        return false;
     }
     auto read = [&](uint32_t at, uint8_t* buf, size_t n) -> size_t {
-        if (!m_.files.seek(h.value, int32_t(at), 0).ok) return 0;
+        if (!m_.files.seek(h.value, int32_t(at), pc::dos_seek::kStart).ok) return 0;
         auto r = m_.files.read(h.value, buf, uint16_t(n));
         return r.ok ? r.value : 0;
     };
     try {
-        for (;;) {
-            BatchLine line = batch_read_line(read, offset);
-            if (line.end || !take(line)) break;
-            offset = line.next;
-        }
+        use(read);
         m_.files.close(h.value);
     } catch (...) {
         // A break in the middle of the read: the line is read again.
@@ -138,6 +118,18 @@ void BatchRunner::read_lines(const Frame& f, uint32_t offset,
         }
         throw;
     }
+    return true;
+}
+
+void BatchRunner::read_lines(const Frame& f, uint32_t offset,
+                             const std::function<bool(const BatchLine&)>& take) {
+    with_file(f, [&](const BatchRead& read) {
+        for (;;) {
+            BatchLine line = batch_read_line(read, offset, f.utf8);
+            if (line.end || !take(line)) break;
+            offset = line.next;
+        }
+    });
 }
 
 std::vector<std::string> BatchRunner::params_of(const Frame& f) const {
@@ -156,50 +148,71 @@ void BatchRunner::run_line(const std::string& text) {
     if (echo_ && !c.quiet && c.verb != BatchVerb::Empty) {
         size_t from = expanded.find_first_not_of(" \t");
         say("");
-        say(prompt() + expanded.substr(from == std::string::npos ? 0 : from));
+        say(folder_text(m_.dos.current_disk_without_break()) + ">" +
+            expanded.substr(from == std::string::npos ? 0 : from));
     }
     execute(c);
 }
 
 void BatchRunner::execute(const BatchCommand& c) {
+    if (c.verb == BatchVerb::Empty) return;
+    // DOS opens the files of a redirection before the command runs: the
+    // file of > is there, empty, even when the command writes nothing.
+    if (c.in) {
+        auto h = m_.files.open(*c.in, pc::dos_open::kRead);
+        if (!h.ok) {
+            say(std::string(msg::kFileMissing) + shown(*c.in));
+            return;
+        }
+        m_.files.close(h.value);
+    }
+    if (!c.out) return run_command(c);
+    const std::string& path = c.out->path;
+    pc::DosFiles::Result h{false, 0};
+    if (c.out->append) {
+        h = m_.files.open(path, pc::dos_open::kWrite);
+        if (h.ok) m_.files.seek(h.value, 0, pc::dos_seek::kEnd);
+    }
+    if (!h.ok) h = m_.files.create(path);
+    if (!h.ok) {
+        say(std::string(msg::kCannotWrite) + shown(path));
+        return;
+    }
+    std::optional<Output> outer = std::move(out_);
+    out_ = Output{h.value, path};
+    auto restore = [&] {
+        out_ = std::move(outer);
+        m_.files.close(h.value);
+    };
+    try {
+        run_command(c);
+    } catch (...) {
+        try {
+            restore();
+        } catch (...) {
+        }
+        throw;
+    }
+    restore();
+}
+
+void BatchRunner::run_command(const BatchCommand& c) {
     switch (c.verb) {
     case BatchVerb::Empty:
-    case BatchVerb::Rem:
         return;
     case BatchVerb::Bad:
         say(std::string(msg::kBadLine) + shown(c.word));
         return;
-    case BatchVerb::Echo:
-        return echo(c);
-    case BatchVerb::Goto:
-        return go_to(c.arg);
-    case BatchVerb::If:
-        return if_command(c);
-    case BatchVerb::For:
-        return for_command(c);
-    case BatchVerb::Shift:
-        ++frames_.back().shift;
+    case BatchVerb::SyntaxError:
+        say(msg::kSyntax);
         return;
-    case BatchVerb::Set:
-        return set(c);
-    case BatchVerb::Call:
-        return call(c);
-    case BatchVerb::Pause:
-        return pause();
-    case BatchVerb::Cls:
-        return cls();
-    case BatchVerb::Cd:
-        return cd(c);
+    case BatchVerb::Internal:
+        if (c.help) return emit(std::string(c.internal->usage) + "\r\n");
+        return (this->*c.internal->run)(c);
     case BatchVerb::Drive:
         return drive(c);
-    case BatchVerb::Type:
-        return type(c);
-    case BatchVerb::Exit:
-        return exit(c);
     case BatchVerb::Program:
-        // The programs write to the screen, not to DOS's output; the file
-        // of a redirection is made all the same, empty, as DOS makes it.
-        if (c.out) emit("", c);
+        // The programs write to the screen, not to DOS's output.
         return program(c.word, c.arg, false);
     }
 }
@@ -241,12 +254,24 @@ std::string BatchRunner::shown(std::string_view name) {
     return out;
 }
 
-std::string BatchRunner::prompt() const {
-    uint8_t d = m_.dos.current_disk_without_break();
-    return std::string(1, char('A' + d)) + ":\\" + pc::dos_current_dir_text(m_, d) + ">";
+std::string BatchRunner::folder_text(int drive) const {
+    return std::string(1, char('A' + drive)) + ":\\" + pc::dos_current_dir_text(m_, uint8_t(drive));
 }
 
-BatchRunner::Frame BatchRunner::frame_for(std::string path, std::vector<std::string> params) const {
+void BatchRunner::note_utf8(const Frame& f) {
+    struct Noted {};
+    if (!f.utf8 || m_.resident().find<Noted>()) return;
+    m_.resident().emplace<Noted>();
+    // A terminal in raw mode needs its CR; a log file does not.
+    const char* end = isatty(STDERR_FILENO) ? "\r\n" : "\n";
+    std::string name = pc::cp437_to_utf8(shown(f.params.empty() ? f.path : f.params[0]));
+    std::fprintf(stderr,
+                 "stapel: %s steht in UTF-8 und wird in Codepage 437 gelesen (Zeichen, die "
+                 "dort fehlen, als ?)%s",
+                 name.c_str(), end);
+}
+
+BatchRunner::Frame BatchRunner::frame_for(std::string path, std::vector<std::string> params) {
     Frame f;
     f.drive = m_.dos.current_disk_without_break();
     if (path.size() >= 2 && path[1] == ':') {
@@ -257,6 +282,8 @@ BatchRunner::Frame BatchRunner::frame_for(std::string path, std::vector<std::str
     f.folder = m_.files.current_dir(f.drive);
     f.path = std::move(path);
     f.params = std::move(params);
+    with_file(f, [&](const BatchRead& read) { f.utf8 = batch_is_utf8(read); });
+    note_utf8(f);
     return f;
 }
 
@@ -270,7 +297,7 @@ std::string BatchRunner::batch_file(std::string_view word, bool any_extension) c
         return {};
     }
     auto a = m_.files.attributes(name);
-    if (!a.ok || (a.value & 0x10)) return {};
+    if (!a.ok || (a.value & pc::dos_attr::kDirectory)) return {};
     return name;
 }
 

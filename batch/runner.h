@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +17,6 @@ namespace batch {
 // Exit codes of the interpreter besides the ERRORLEVEL it ends with.
 constexpr int BATCH_EXIT_ERROR = 1;   // the batch file could not go on
 constexpr int BATCH_EXIT_BREAK = 255; // the viewer ended it with Ctrl-Break
-
-// Splits a command tail into words at DOS's delimiters, as %1 to %9 see them.
-std::vector<std::string> batch_words(std::string_view tail);
 
 // The batch interpreter of one run: the batch files being read (the one a
 // CALL started on top), the environment, ECHO and the ERRORLEVEL. Programs
@@ -49,6 +48,7 @@ class BatchRunner {
         uint32_t offset = 0;             // where the next line starts
         std::vector<std::string> params; // %0 first
         size_t shift = 0;
+        bool utf8 = false; // written in UTF-8, read as code page 437
     };
     struct End {
         int code;
@@ -62,6 +62,13 @@ class BatchRunner {
     uint8_t errorlevel_ = 0;
     bool in_for_ = false;
     bool jumped_ = false; // a GOTO or a new batch file ended the FOR loop
+    // The file the output of the command that runs goes to, open while it
+    // runs; none: the screen.
+    struct Output {
+        uint16_t handle;
+        std::string path;
+    };
+    std::optional<Output> out_;
     int lines_since_wait_ = 0;
     uint16_t own_psp_;
     pc::FarPtr old_ctrl_c_, ctrl_c_stub_;
@@ -70,41 +77,52 @@ class BatchRunner {
     void step();
     void run_line(const std::string& text);
     void execute(const BatchCommand& c);
+    void run_command(const BatchCommand& c);
     // The line at `offset` (end set when there is none), and the lines from
     // `offset` on, with the file open once, until `take` says enough.
     BatchLine read_line(const Frame& f, uint32_t offset);
     void read_lines(const Frame& f, uint32_t offset,
                     const std::function<bool(const BatchLine&)>& take);
+    // Opens the frame's file for `use`; false, with the message said, when
+    // it cannot be opened.
+    bool with_file(const Frame& f, const std::function<void(const BatchRead&)>& use);
     std::vector<std::string> params_of(const Frame& f) const;
     bool ask_break();
     void pace();
 
-    // Output: to the screen through the BIOS teletype, or into the file
-    // of a redirection.
+    // Messages go to the screen through the BIOS teletype; a command's
+    // output goes there too, or into the file of its redirection.
     void say(std::string_view text, bool line_break = true);
-    void emit(std::string_view bytes, const BatchCommand& c);
+    void emit(std::string_view bytes);
     static std::string shown(std::string_view name);
 
-    // commands.cpp
+    // commands.cpp: the table of internal commands and what runs them.
+    friend std::span<const BatchInternal> batch_internals();
     void echo(const BatchCommand& c);
-    void go_to(std::string_view target);
+    void rem(const BatchCommand& c);
+    void go_to(const BatchCommand& c);
     void if_command(const BatchCommand& c);
     void for_command(const BatchCommand& c);
+    void shift(const BatchCommand& c);
     void set(const BatchCommand& c);
     void call(const BatchCommand& c);
-    void pause();
-    void cls();
+    void pause(const BatchCommand& c);
+    void cls(const BatchCommand& c);
     void cd(const BatchCommand& c);
-    void drive(const BatchCommand& c);
     void type(const BatchCommand& c);
     void exit(const BatchCommand& c);
+    void drive(const BatchCommand& c);
     void program(const std::string& word, const std::string& tail, bool call);
 
-    Frame frame_for(std::string path, std::vector<std::string> params) const;
+    Frame frame_for(std::string path, std::vector<std::string> params);
     // The batch file a command word names, "" when there is none.
     std::string batch_file(std::string_view word, bool any_extension) const;
     void start(std::string path, std::vector<std::string> params, bool call);
-    std::string prompt() const;
+    // "D:\FOLDER", as the prompt and CD show it.
+    std::string folder_text(int drive) const;
+    // Says once in a run, on the host's standard error, that a batch file
+    // was read as UTF-8.
+    void note_utf8(const Frame& f);
 };
 
 } // namespace batch

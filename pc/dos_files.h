@@ -11,6 +11,19 @@ namespace pc {
 
 class Machine;
 
+// The attribute bits of 4300h and the directory search, the access modes
+// of 3Dh and the origins of 42h.
+namespace dos_attr {
+constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+                  kDirectory = 0x10, kArchive = 0x20;
+}
+namespace dos_open {
+constexpr uint8_t kRead = 0, kWrite = 1, kReadWrite = 2;
+}
+namespace dos_seek {
+constexpr uint8_t kStart = 0, kCurrent = 1, kEnd = 2;
+}
+
 // DOS file services (INT 21h 3Dh-3Fh, 42h, 43h) on the drive mapping:
 // C: is the host's root, a relative path starts in the host's current
 // directory, a name component finds its host entry the way a long-name

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -13,6 +14,12 @@ void wait_program(pc::Machine& m) {
     m.dos.terminate(3);
 }
 
+// Takes a key and shows it.
+void key_program(pc::Machine& m) {
+    char k = char(m.keyboard.read() & 0xFF);
+    for (uint8_t c : std::string("[") + k + "]\r\n") m.video.teletype(c);
+}
+
 using Lines = std::vector<std::string>;
 
 struct Case {
@@ -22,6 +29,7 @@ struct Case {
     const char* keys;
     Lines screen;
     int code;
+    std::map<std::string, std::string> made = {}; // files as they are at the end
 };
 
 void run_cases(const std::vector<Case>& cases) {
@@ -30,12 +38,19 @@ void run_cases(const std::vector<Case>& cases) {
         BatchRig rig;
         rig.files = c.files;
         rig.keys = c.keys;
-        rig.programs = {{"CODE", code_program}, {"ZEIGE", show_program}, {"WARTE", wait_program}};
+        rig.programs = {{"CODE", code_program},
+                        {"ZEIGE", show_program},
+                        {"WARTE", wait_program},
+                        {"TASTE", key_program}};
         std::vector<std::string> args = {"T.BAT"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = rig.run(args);
         EXPECT_EQ(r.screen, c.screen);
         EXPECT_EQ(r.code, c.code);
+        for (const auto& [name, text] : c.made) {
+            EXPECT_TRUE(std::filesystem::exists(rig.dir / name)) << name;
+            EXPECT_EQ(rig.read(name), text) << name;
+        }
     }
 }
 
@@ -283,22 +298,175 @@ TEST(BatchRunner, BrokenBatchFiles) {
     EXPECT_TRUE(r.code == 0 || r.code == 1) << r.code;
 
     run_cases({
-        {"a line of 10000 characters is passed over with a message",
-         {{"T.BAT", "@ECHO OFF\nECHO " + std::string(10000, 'x') + "\nECHO danach\n"}},
+        {"a line of 10000 characters runs cut to 127, without a message",
+         {{"T.BAT", "@ECHO OFF\n>L.TXT ECHO " + std::string(10000, 'x') + "\nECHO danach\n"}},
          {},
          "",
-         {"Zeile mit mehr als 127 Zeichen \xC3\xBC"
-          "bergangen.",
-          "danach"},
-         0},
+         {"danach"},
+         0,
+         {{"L.TXT", std::string(127 - 12, 'x') + "\r\n"}}},
         {"a missing batch file", {}, {}, "", {"Diese Stapeldatei gibt es nicht: T.BAT"}, 1},
         {"a line DOS cannot take apart",
          {{"T.BAT", "@ECHO OFF\nIF ERRORLEVEL x ECHO\nECHO weiter\n"}},
          {},
          "",
-         {"Diese Zeile ist falsch aufgebaut: IF", "weiter"},
+         {"Syntaxfehler", "weiter"},
          0},
     });
+}
+
+std::string digits(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += char('0' + i % 10);
+    return s;
+}
+
+TEST(BatchRunner, RedirectionAsDosTakesIt) {
+    const std::string pause_text = "Zum Weitermachen eine Taste dr\x81"
+                                   "cken . . .\r\n";
+    run_cases({
+        {"PAUSE>NUL and PAUSE > NUL take a key each and show nothing",
+         {{"T.BAT", "@ECHO OFF\nPAUSE>NUL\nTASTE\nPAUSE > NUL\nTASTE\nPAUSE>P.TXT\nTASTE\n"}},
+         {},
+         "a,b,c,d,e,f",
+         {"[b]", "[d]", "[f]"},
+         0,
+         {{"P.TXT", pause_text}}},
+        {"ECHO with no text writes its state line into the file, > and >>",
+         {{"T.BAT", "@ECHO OFF\nECHO>X.TXT\nECHO>>X.TXT\nECHO ON\nECHO>>X.TXT\n"}},
+         {},
+         "",
+         {"", "D:\\>ECHO>>X.TXT"},
+         0,
+         {{"X.TXT", "ECHO ist ausgeschaltet.\r\nECHO ist ausgeschaltet.\r\n"
+                    "ECHO ist eingeschaltet.\r\n"}}},
+        {"at the start of the line, glued or apart, the last one counts",
+         {{"T.BAT", "@ECHO OFF\n>>L.TXT ECHO a\nECHO b>>L.TXT\n> M.TXT ECHO c >>L.TXT\n"
+                    "ECHO d >X.TXT e\n"}},
+         {},
+         "",
+         {},
+         0,
+         {{"L.TXT", "a\r\nb\r\nc \r\n"}, {"X.TXT", "d  e\r\n"}}},
+        {"SET, CD and TYPE write into the file, NUL swallows",
+         {{"T.BAT", "@ECHO OFF\nSET A=1 \nSET>S.TXT\nCD>C.TXT\nTYPE C.TXT>>S.TXT\n"
+                    "TYPE S.TXT>NUL\nSET>NUL\nCD > NUL\n"}},
+         {},
+         "",
+         {},
+         0,
+         {{"S.TXT", "A=1 \r\nD:\\\r\n"}, {"C.TXT", "D:\\\r\n"}}},
+        {"IF makes the file whether it holds or not; FOR's variable names the file",
+         {{"T.BAT", "@ECHO OFF\nIF a==b ECHO x>F.TXT\nIF a==a ECHO y>G.TXT\n"
+                    "FOR %%f IN (A B) DO ECHO %%f>%%f.TXT\n"}},
+         {},
+         "",
+         {},
+         0,
+         {{"F.TXT", ""}, {"G.TXT", "y\r\n"}, {"A.TXT", "A\r\n"}, {"B.TXT", "B\r\n"}}},
+        {"< needs its file; a file that cannot be made stops the command",
+         {{"T.BAT", "@ECHO OFF\nECHO a<FEHLT.TXT\nECHO b<T.BAT\nECHO c>NIX\\X.TXT\nECHO d\n"}},
+         {},
+         "",
+         {"Diese Datei gibt es nicht: FEHLT.TXT", "b",
+          "In diese Datei l\xC3\xA4\xC3\x9Ft sich nicht schreiben: NIX\\X.TXT", "d"},
+         0},
+        {"a program's redirection makes its file; the program writes to the screen",
+         {{"T.BAT", "@ECHO OFF\nZEIGE eins>Z.TXT\n"}},
+         {},
+         "",
+         {"[ eins]"},
+         0,
+         {{"Z.TXT", ""}}},
+        {"CMD /? shows the command's usage",
+         {{"T.BAT", "@ECHO OFF\nPAUSE /?\nCD /? > U.TXT\n"}},
+         {},
+         "",
+         {"PAUSE"},
+         0,
+         {{"U.TXT", "CD [Laufwerk:][Pfad]   CD[..]\r\n"}}},
+    });
+}
+
+TEST(BatchRunner, LinesSetAndIfAsDosRanThem) {
+    std::string fill = "@ECHO OFF\n";
+    // 309 entries of 106 bytes fill the 32768 bytes but for 13.
+    for (int i = 0; i < 310; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "V%03d", i);
+        fill += std::string("SET ") + name + "=" + std::string(100, 'w') + "\n";
+    }
+    fill += "SET V000=\nSET NEU=1\nECHO %NEU%\nIF \"%V309%\"==\"\" ECHO ohne\n";
+    run_cases({
+        {"a line of 160 characters runs as its first 127",
+         {{"T.BAT", "@ECHO OFF\nECHO " + digits(155) + "\n>L.TXT ECHO " + digits(155) + "\n"}},
+         {},
+         "",
+         {digits(80), digits(122).substr(80)},
+         0,
+         {{"L.TXT", digits(115) + "\r\n"}}},
+        {"SET keeps the value as written, blanks at the end too",
+         {{"T.BAT", "@ECHO OFF\nSET D=x  \nECHO [%D%]\nSET  E = y\nSET>S.TXT\n"}},
+         {},
+         "",
+         {"[x  ]"},
+         0,
+         {{"S.TXT", "D=x  \r\nE = y\r\n"}}},
+        {"IF with an empty parameter is a syntax error, the file goes on",
+         {{"T.BAT", "@ECHO OFF\nIF %1==x ECHO ja\nIF NOT %1==x ECHO ja\nECHO weiter\n"}},
+         {},
+         "",
+         {"Syntaxfehler", "Syntaxfehler", "weiter"},
+         0},
+        {"a SET that does not fit leaves the environment as it was",
+         {{"T.BAT", fill}},
+         {},
+         "",
+         {"Kein Platz mehr im Umgebungsbereich", "1", "ohne"},
+         0},
+        {"SET A=%A%%A% in a loop ends: the expanded line holds 127 characters",
+         {{"T.BAT", "@ECHO OFF\nSET A=x\n:L\nSET A=%A%%A%\nSET N=%N%i\n"
+                    "IF NOT %N%==" +
+                        std::string(40, 'i') + " GOTO L\nSET>S.TXT\n"}},
+         {},
+         "",
+         {},
+         0,
+         {{"S.TXT", "A=" + std::string(121, 'x') + "\r\nN=" + std::string(40, 'i') + "\r\n"}}},
+    });
+}
+
+TEST(BatchRunner, Utf8BatchFilesShowTheirUmlauts) {
+    // The note comes once a run, however many UTF-8 files it reads.
+    testing::internal::CaptureStderr();
+    run_cases({{"UTF-8, and a called file in UTF-8",
+                {{"T.BAT", "@ECHO OFF\nECHO \xC3\x9C"
+                           "berblick \xE2\x82\xAC\nCALL U\nGOTO m\xC3\xA4rz\n"
+                           "ECHO nie\n:M\xC3\xA4RZ\nECHO Stra\xC3\x9F"
+                           "e>S.TXT\n"},
+                 {"U.BAT", "ECHO gr\xC3\xBC\xC3\x9F dich\n"}},
+                {},
+                "",
+                {"\xC3\x9C"
+                 "berblick ?",
+                 "gr\xC3\xBC\xC3\x9F dich"},
+                0,
+                {{"S.TXT", "Stra\xE1"
+                           "e\r\n"}}}});
+    std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_NE(note.find("stapel: T.BAT steht in UTF-8"), std::string::npos) << note;
+    EXPECT_EQ(note.find("UTF-8"), note.rfind("UTF-8")) << note;
+
+    testing::internal::CaptureStderr();
+    run_cases({{"code page 437 reads as before",
+                {{"T.BAT", "@ECHO \x9A"
+                           "berblick\n"}},
+                {},
+                "",
+                {"\xC3\x9C"
+                 "berblick"},
+                0}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(BatchRunner, UsageWithoutAFile) {
