@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The programs run by shell scripts: a single Ctrl-C is the program's own
 answer and the script goes on, Ctrl-C twice ends the script, the shell's job
-control reaches the program. In a pseudo-terminal of its own for every shell
+control reaches the program (in test_terminal.py). In a pseudo-terminal of its own for every shell
 at hand (dash, bash, busybox sh, zsh), and in a tmux pane.
 
 Usage: test_scripts.py BIN_DIR [unittest arguments]
@@ -18,8 +18,6 @@ import unittest
 
 import harness
 
-TITLE = "║          Willkommen zur Filmvorführung           ║"
-PROMPT = " Weiter mit der Leertaste ..."
 
 
 def shells():
@@ -148,21 +146,6 @@ class PtyTest(unittest.TestCase):
 
 
 class TerminalTest(harness.PaneTestCase):
-    def job_group(self, p):
-        shell = int(p._tmux("display-message", "-p", "#{pane_pid}").strip())
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            fields = stat[stat.rindex(")") + 2:].split()
-            if int(fields[1]) == shell:
-                return int(fields[2])
-        raise AssertionError("the shell has no child")
-
     def test_one_ctrl_c_under_sh_and_bash(self):
         p = self.pane()
         for shell in ("dash", "bash"):
@@ -174,25 +157,6 @@ class TerminalTest(harness.PaneTestCase):
                 self.assertEqual(rc, 255, "\n".join(lines))
                 p.wait_for(lambda ls: "weiter" in ls, "the script going on")
                 p.clear()
-
-    def test_the_shells_stop_and_fg_reach_the_program(self):
-        p = self.pane()
-        p.line(f"cd {demo_dir()}")
-        p.clear()
-        p.line("dash -c '$B/vsplay DEMO; echo RC=$?'")
-        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
-        os.killpg(self.job_group(p), signal.SIGTSTP)
-        p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
-        lflag, _ = p._tty_state()
-        self.assertTrue(lflag & termios.ICANON, "raw mode left on")
-        p.clear()
-        p.line("fg")
-        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title again")
-        p.wait_for(lambda ls: PROMPT in ls, "the film playing on")
-        p.wait_reading("vsplay")
-        p.keys("F10")
-        rc, _, lines = p.result()
-        self.assertEqual(rc, 0, "\n".join(lines))
 
 
 if __name__ == "__main__":
