@@ -54,6 +54,20 @@ CheckResult check_film(std::span<const uint8_t> film) {
     return r;
 }
 
+bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward) {
+    size_t end = film.size();
+    while (end > forward.offset && film[end - 1] == 0) --end;
+    if (end == forward.offset) return true;
+    const std::optional<FaultAt> cut = check_record(film.first(end), forward.offset, false);
+    return cut && (cut->fault == FilmFault::LengthPastEnd || cut->fault == FilmFault::PastEnd);
+}
+
+std::string torn_text(std::span<const uint8_t> film, const FaultAt& forward) {
+    return "torn tail: sound up to offset " + std::to_string(forward.offset) + ", the last " +
+           std::to_string(film.size() - forward.offset) +
+           " bytes are a record cut off (vsf repair cuts them)";
+}
+
 std::string fault_text(const FaultAt& f, bool backward) {
     const std::string at = "offset " + std::to_string(f.offset) + ": ";
     const std::string l = std::to_string(f.length);
