@@ -41,8 +41,8 @@ std::optional<FaultAt> check_record(std::span<const uint8_t> film, uint32_t offs
 // when the power went), or such a start and then zero bytes.
 bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward);
 
-// "torn tail: sound up to offset 120, the last 9 bytes are a record cut off
-// (vsf repair cuts them)".
+// "torn tail: sound up to offset 120, then 9 bytes of a write cut off (vsf
+// repair cuts them)".
 std::string torn_text(std::span<const uint8_t> film, const FaultAt& forward);
 
 // "offset 120: trailer 7 differs from length 9", and so on.

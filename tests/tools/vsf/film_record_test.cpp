@@ -4,6 +4,7 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_playback.h"
 #include "tools/vsf/film_recorder.h"
+#include "tools/vsf/film_text.h"
 #include "tools/vsf/pty_session.h"
 #include "tools/vsf/term_screen.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "tests/tools/vsf/vsf_test_util.h"
 
@@ -214,6 +216,74 @@ TEST(TermScreen, ARepeatBeforeAnyCharacterRepeatsNothingVisible) {
     t.write("\x1b[Ha\x1b[3b");
     EXPECT_EQ(t.screen().at(3, 0).ch, 'a');
     EXPECT_EQ(t.screen().at(4, 0).ch, ' ');
+}
+
+// The film's text with each run of delays as one delay of their sum.
+std::string with_delays_summed(const std::vector<uint8_t>& film) {
+    std::istringstream in(vsf::dump_film(film).text);
+    std::string out;
+    uint64_t units = 0;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("both delay ", 0) == 0) {
+            units += std::stoul(l.substr(11));
+            continue;
+        }
+        if (units) out += "both delay " + std::to_string(units) + "\n";
+        units = 0;
+        out += l + "\n";
+    }
+    return units ? out + "both delay " + std::to_string(units) + "\n" : out;
+}
+
+uint64_t delay_units(const std::vector<uint8_t>& film) {
+    const std::string summed = with_delays_summed(film);
+    std::istringstream in(summed);
+    uint64_t units = 0;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("both delay ", 0) == 0) units += std::stoul(l.substr(11));
+    return units;
+}
+
+// While the program is quiet, what it showed and the time it stood reach
+// the film within a second, so that a recording cut off keeps it; played,
+// the film is the one a recorder without those quiet times makes.
+TEST(FilmRecord, QuietTimeIsWrittenWithinASecondAndChangesNothingPlayed) {
+    const std::pair<uint64_t, const char*> script[] = {
+        {0, "a"}, {100000, "b"}, {4000000, "c"}, {4050000, "d"}, {7000000, "e"}};
+    for (const std::optional<uint64_t> limit : {std::optional<uint64_t>(), {300000}}) {
+        SCOPED_TRACE(limit ? "pauses cut" : "pauses kept");
+        Recording plain({limit, {}}), idled({limit, {}});
+        std::vector<uint8_t> written;
+        uint64_t t = 0;
+        for (const auto& [at, bytes] : script) {
+            for (; t < at; t += 50000) {
+                idled.rec.idle(t);
+                const std::vector<uint8_t> more = idled.rec.take();
+                written.insert(written.end(), more.begin(), more.end());
+                ASSERT_TRUE(vsf::check_film(written).sound());
+                for (const auto& [shown, letter] : script) {
+                    if (shown + 1000000 <= t) {
+                        EXPECT_NE(
+                            vsf::dump_film(written).text.find('"' + std::string(letter) + '"'),
+                            std::string::npos)
+                            << letter << " at " << t;
+                    }
+                }
+                if (!limit) {
+                    EXPECT_GE(delay_units(written) * 64000 + 1000000, t);
+                }
+            }
+            plain.rec.output(at, bytes);
+            idled.rec.output(at, bytes);
+        }
+        plain.done(8000000);
+        idled.done(8000000);
+        written.insert(written.end(), idled.film.begin(), idled.film.end());
+        EXPECT_EQ(with_delays_summed(written), with_delays_summed(plain.film));
+        ASSERT_EQ(idled.taken.size(), plain.taken.size());
+        for (size_t i = 0; i < plain.taken.size(); ++i)
+            EXPECT_EQ(idled.taken[i].t_us, plain.taken[i].t_us) << "screen " << i;
+    }
 }
 
 } // namespace
