@@ -63,8 +63,8 @@ int repair_command(const std::vector<std::string>& args) {
     }
     why = replace_file(path, r.film);
     if (!why.empty()) return command_error("cannot write " + path + ": " + why);
-    std::printf("%s: %zu bytes of a torn tail cut off; sound, %u records, %zu bytes\n",
-                path.c_str(), film.size() - r.film.size(), r.records, r.film.size());
+    std::printf("%s: %u bytes of a torn tail cut off; sound, %u records, %zu bytes\n", path.c_str(),
+                uint32_t(film.size()) - r.fault->offset, r.records, r.film.size());
     return 0;
 }
 

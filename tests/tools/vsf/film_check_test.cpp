@@ -118,6 +118,10 @@ TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
 
 namespace {
 
+std::string dump_text(const std::vector<uint8_t>& film) {
+    return vsf::dump_film(film).text;
+}
+
 // Record boundaries of a sound film, 0 and its end included.
 std::vector<uint32_t> boundaries(const std::vector<uint8_t>& film) {
     std::vector<uint32_t> at{0};
@@ -156,11 +160,10 @@ TEST(FilmRepair, EveryCutOfTheLastRecordsIsATornTailRepairedToTheRecordsBefore) 
             const uint32_t keep = at[whole - 1];
             const vsf::CheckResult c = vsf::check_film(torn);
             const vsf::Repaired r = vsf::repair_film(torn);
-            EXPECT_EQ(r.records, whole - 1);
             if (keep == torn.size()) {
                 EXPECT_TRUE(c.sound());
                 EXPECT_FALSE(r.fault);
-                EXPECT_EQ(r.film.size(), torn.size());
+                EXPECT_EQ(r.records, whole - 1);
                 continue;
             }
             ASSERT_TRUE(c.forward);
@@ -171,8 +174,14 @@ TEST(FilmRepair, EveryCutOfTheLastRecordsIsATornTailRepairedToTheRecordsBefore) 
                           std::to_string(torn.size() - keep) +
                           " bytes of a write cut off (vsf repair cuts them)");
             EXPECT_TRUE(r.torn);
-            ASSERT_EQ(r.film.size(), keep);
-            EXPECT_TRUE(std::equal(r.film.begin(), r.film.end(), film.begin()));
+            // Cut where it is torn, and ended with a delay where the last
+            // record kept is none, so that its screen is shown both ways.
+            ASSERT_GE(r.film.size(), keep);
+            EXPECT_TRUE(std::equal(r.film.begin(), r.film.begin() + keep, film.begin()));
+            const bool after_delay = keep == at[3] || keep == at[8];
+            EXPECT_EQ(dump_text(std::vector(r.film.begin() + keep, r.film.end())),
+                      after_delay ? "" : "both delay 1\n");
+            EXPECT_EQ(r.records, whole - 1 + (after_delay ? 0 : 1));
             EXPECT_TRUE(vsf::check_film(r.film).sound());
         }
     }
@@ -207,7 +216,7 @@ TEST(FilmRepair, FaultsThatAreNoTornTailAreNotCut) {
         ASSERT_TRUE(r.fault);
         EXPECT_FALSE(r.torn);
         EXPECT_FALSE(vsf::torn_tail(film, *r.fault));
-        EXPECT_EQ(r.film.size(), film.size());
+        EXPECT_TRUE(r.film.empty());
     }
 }
 

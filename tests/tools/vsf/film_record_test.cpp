@@ -10,9 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/tools/vsf/vsf_test_util.h"
 
@@ -283,6 +291,155 @@ TEST(FilmRecord, QuietTimeIsWrittenWithinASecondAndChangesNothingPlayed) {
         ASSERT_EQ(idled.taken.size(), plain.taken.size());
         for (size_t i = 0; i < plain.taken.size(); ++i)
             EXPECT_EQ(idled.taken[i].t_us, plain.taken[i].t_us) << "screen " << i;
+    }
+}
+
+// bin/vsf rec on a terminal of its own, as a user starts it.
+class RecInATerminal {
+  public:
+    pid_t pid = -1;
+    int master = -1;
+
+    RecInATerminal(const std::string& film, const std::string& command) {
+        struct winsize ws = {};
+        ws.ws_row = 40;
+        ws.ws_col = 100;
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            const std::string vsf = vsf_test::bin("vsf");
+            execl(vsf.c_str(), "vsf", "rec", film.c_str(), "--", "sh", "-c", command.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~RecInATerminal() {
+        hang_up();
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The terminal's window closes.
+    void hang_up() {
+        if (master >= 0) close(master);
+        master = -1;
+    }
+    // What vsf shows is read, so that it never waits for the terminal.
+    void read_screen() {
+        char buf[4096];
+        while (master >= 0 && read(master, buf, sizeof buf) > 0) {
+        }
+    }
+    // vsf's wait status once it has ended, within ten seconds; -1 if not.
+    int wait_end() {
+        for (int i = 0; i < 1000; ++i) {
+            read_screen();
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+};
+
+bool until(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Whether the process has ended (a zombie whose parent is gone counts).
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+std::string dump_text(const std::vector<uint8_t>& film) {
+    return vsf::dump_film(film).text;
+}
+
+bool holds_first_screens(const std::vector<uint8_t>& film) {
+    const std::string d = dump_text(film);
+    return d.find("\"erste\"") != std::string::npos && d.find("\"zweite\"") != std::string::npos;
+}
+
+// A recording ended by a signal keeps what was shown until then: TERM, HUP
+// (here the terminal really closes) and INT end vsf rec with the film
+// whole, and the recorded command is hung up with it; after KILL the film
+// holds the first screens, and a tail torn as a power cut tears it is named
+// by vsf check and cut by vsf repair.
+TEST(FilmRec, ASignalLeavesAFilmOfTheScreensShownUntilThen) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(sigabbrev_np(sig));
+        const std::string film = vsf_test::tmp(std::string(sigabbrev_np(sig)) + ".vsf");
+        const std::string pid_file = vsf_test::tmp("command.pid");
+        std::remove(pid_file.c_str());
+        RecInATerminal rec(film, "echo $$ >" + pid_file +
+                                     "; echo erste; sleep 0.3; echo zweite; i=0; "
+                                     "while :; do i=$((i+1)); echo zeile $i; sleep 0.2; done");
+        ASSERT_GT(rec.pid, 0);
+        // The second screen reaches the film while the command runs on.
+        ASSERT_TRUE(until([&] {
+            rec.read_screen();
+            return holds_first_screens(vsf_test::read_bytes(film));
+        }));
+        pid_t command = 0;
+        std::ifstream(pid_file) >> command;
+        ASSERT_GT(command, 0);
+        if (sig == SIGHUP)
+            rec.hang_up();
+        else
+            kill(rec.pid, sig);
+        const int status = rec.wait_end();
+        ASSERT_NE(status, -1) << "vsf rec did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(until([&] { return ended(command); })) << "the command runs on";
+
+        std::vector<uint8_t> bytes = vsf_test::read_bytes(film);
+        ASSERT_TRUE(holds_first_screens(bytes)) << dump_text(bytes);
+        if (sig == SIGKILL) {
+            // A kill leaves the records written whole; a power cut also
+            // takes the end of the last one.
+            const auto check = vsf_test::run_vsf("check " + film);
+            ASSERT_EQ(check.code, 0) << check.out;
+            bytes.resize(bytes.size() - 3);
+            std::ofstream(film, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            const auto torn = vsf_test::run_vsf("check " + film);
+            EXPECT_EQ(torn.code, 1);
+            EXPECT_NE(torn.out.find(": torn tail: sound up to offset "), std::string::npos)
+                << torn.out;
+            const auto repaired = vsf_test::run_vsf("repair " + film);
+            EXPECT_EQ(repaired.code, 0) << repaired.out;
+            EXPECT_NE(repaired.out.find("bytes of a torn tail cut off; sound"), std::string::npos)
+                << repaired.out;
+            bytes = vsf_test::read_bytes(film);
+            ASSERT_TRUE(holds_first_screens(bytes)) << dump_text(bytes);
+        }
+        const vsf::CheckResult c = vsf::check_film(bytes);
+        ASSERT_TRUE(c.sound()) << (c.forward ? vsf::fault_text(*c.forward) : "");
+
+        // vsplay's engine plays it forward to a screen with both lines, and
+        // backward from there to the empty screen.
+        Collect fwd, bwd;
+        ASSERT_EQ(vsf::play_headless(film, {}, fwd).code, 0);
+        ASSERT_FALSE(fwd.shots.empty());
+        const std::string last = text_of(fwd.shots.back().screen);
+        EXPECT_EQ(last.rfind("erste ", 0), 0u) << last;
+        EXPECT_EQ(last.find("\nzweite "), size_t(PcScreen::kCols)) << last;
+        ASSERT_EQ(vsf::play_headless(film, {.speed = 1, .backward = true}, bwd).code, 0);
+        ASSERT_FALSE(bwd.shots.empty());
+        EXPECT_EQ(text_of(bwd.shots.front().screen), last);
+        EXPECT_EQ(bwd.shots.back().screen, PcScreen{});
     }
 }
 
