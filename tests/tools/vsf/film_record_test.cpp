@@ -383,6 +383,7 @@ TEST(FilmRec, ASignalLeavesAFilmOfTheScreensShownUntilThen) {
         const std::string film = vsf_test::tmp(std::string(sigabbrev_np(sig)) + ".vsf");
         const std::string pid_file = vsf_test::tmp("command.pid");
         std::remove(pid_file.c_str());
+        std::remove(film.c_str());
         RecInATerminal rec(film, "echo $$ >" + pid_file +
                                      "; echo erste; sleep 0.3; echo zweite; i=0; "
                                      "while :; do i=$((i+1)); echo zeile $i; sleep 0.2; done");
