@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,6 +221,50 @@ TEST(FilmRepair, FaultsThatAreNoTornTailAreNotCut) {
         EXPECT_FALSE(vsf::torn_tail(film, *r.fault));
         EXPECT_TRUE(r.film.empty());
     }
+}
+
+// The command puts the repaired film in place with the old one's
+// permissions, and leaves every film it does not cut as it was.
+TEST(FilmRepair, CommandCutsInPlaceAndLeavesWhatItDoesNotCut) {
+    const std::vector<uint8_t> sound = read_bytes(fixture("all_kinds.vsf"));
+    auto put = [](const std::string& path, std::vector<uint8_t> b) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return b;
+    };
+    const std::string torn = vsf_test::tmp("torn.vsf");
+    put(torn, std::vector<uint8_t>(sound.begin(), sound.end() - 1));
+    ASSERT_EQ(::chmod(torn.c_str(), 0640), 0);
+    const auto r = vsf_test::run_vsf("repair " + torn);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(vsf::check_film(read_bytes(torn)).sound());
+    struct stat st {};
+    ASSERT_EQ(::stat(torn.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    std::vector<uint8_t> damaged = sound;
+    damaged[1] = 0x7F;
+    const struct {
+        std::string args;
+        std::vector<uint8_t> film;
+        int code;
+    } untouched[] = {
+        {"repair " + vsf_test::tmp("sound.vsf"), put(vsf_test::tmp("sound.vsf"), sound), 0},
+        {"repair " + vsf_test::tmp("damaged.vsf"), put(vsf_test::tmp("damaged.vsf"), damaged), 1},
+        {"repair /nonexistent/film.vsf", {}, 2},
+        {"repair", {}, 2},
+        {"repair a.vsf b.vsf", {}, 2},
+    };
+    for (const auto& c : untouched) {
+        const auto u = vsf_test::run_vsf(c.args);
+        EXPECT_EQ(u.code, c.code) << c.args << ": " << u.out;
+        if (!c.film.empty()) {
+            EXPECT_EQ(read_bytes(c.args.substr(7)), c.film) << c.args;
+        }
+    }
+    // No new file is left beside the films.
+    for (const auto& e : std::filesystem::directory_iterator(vsf_test::test_dir()))
+        EXPECT_EQ(e.path().filename().string().find(".repair-"), std::string::npos) << e.path();
 }
 
 } // namespace
