@@ -42,7 +42,7 @@ _pw_stapel() {
 _pw_vsf() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W "check dump make --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "check dump make rec import export repair --help --version" -- "$cur"))
     elif [[ ${COMP_WORDS[1]} == make && $COMP_CWORD -eq 2 ]]; then
         _pw_files "$cur" txt
     elif [[ $COMP_CWORD -le 3 ]]; then

@@ -4,16 +4,13 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
-#include "pc/host_file.h"
 #include "project_version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +27,7 @@ const char kUsage[] =
     "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
     "                              the film as vsplay shows it: an asciicast, an\n"
     "                              animated GIF, its last screen, a PNG a screen\n"
+    "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";
 
@@ -64,34 +62,6 @@ int usage() {
     return 2;
 }
 
-// False with the reason in `why`.
-bool read_file(const char* path, std::string& out, std::string& why) {
-    if (std::strcmp(path, "-") == 0) {
-        out.assign(std::istreambuf_iterator<char>(std::cin), {});
-        why = "standard input broke off";
-        return !std::cin.bad();
-    }
-    // A FIFO or a device would block; a folder opens, and only its read
-    // fails.
-    pc::HostFile h = pc::open_host_file(path, O_RDONLY);
-    if (h.special) {
-        why = std::string("it is ") + h.special + ", not a file";
-        return false;
-    }
-    std::FILE* f = h.fd < 0 ? nullptr : fdopen(h.fd, "rb");
-    if (!f) {
-        why = std::strerror(h.error);
-        return false;
-    }
-    char block[8192];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
-    const bool ok = !std::ferror(f);
-    why = std::strerror(errno);
-    std::fclose(f);
-    return ok;
-}
-
 std::span<const uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -117,12 +87,17 @@ int main(int argc, char** argv) {
     }
     if ((cmd == "check" || cmd == "dump") && argc == 3) {
         std::string film, why;
-        if (!read_file(argv[2], film, why)) return fail_io("read", argv[2], why);
+        if (!vsf::read_file(argv[2], film, why)) return fail_io("read", argv[2], why);
         if (cmd == "check") {
             const vsf::CheckResult r = vsf::check_film(bytes(film));
             if (r.sound()) {
                 std::printf("%s: sound, %u records, %zu bytes\n", argv[2], r.records, film.size());
                 return 0;
+            }
+            if (r.forward && vsf::torn_tail(bytes(film), *r.forward)) {
+                std::printf("%s: forward: %s\n", argv[2], vsf::fault_text(*r.forward).c_str());
+                std::printf("%s: %s\n", argv[2], vsf::torn_text(bytes(film), *r.forward).c_str());
+                return 1;
             }
             if (r.forward)
                 std::printf("%s: forward: %s\n", argv[2], vsf::fault_text(*r.forward).c_str());
@@ -143,9 +118,10 @@ int main(int argc, char** argv) {
     if (cmd == "rec") return vsf::rec_command(rest);
     if (cmd == "import") return vsf::import_command(rest);
     if (cmd == "export") return vsf::export_command(rest);
+    if (cmd == "repair") return vsf::repair_command(rest);
     if (cmd == "make" && argc == 4) {
         std::string text, why;
-        if (!read_file(argv[2], text, why)) return fail_io("read", argv[2], why);
+        if (!vsf::read_file(argv[2], text, why)) return fail_io("read", argv[2], why);
         const vsf::MakeResult r = vsf::make_film(text);
         if (r.error) {
             std::fprintf(stderr, "%s:%d: %s\n", argv[2], r.error->line, r.error->message.c_str());
