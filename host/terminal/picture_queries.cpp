@@ -1,5 +1,7 @@
 #include "host/terminal/picture_queries.h"
 
+#include "host/terminal/term_limits.h"
+
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
@@ -56,8 +58,11 @@ size_t take_reply(std::string_view s, PictureReplies& r) {
         return i + 1;
     }
     if (!private_mark && s[i] == 't' && n.size() == 3 && (n[0] == 4 || n[0] == 6)) {
-        (n[0] == 4 ? r.area_h : r.cell_h) = n[1];
-        (n[0] == 4 ? r.area_w : r.cell_w) = n[2];
+        const bool area = n[0] == 4;
+        if (area ? area_px_sane(n[2], n[1]) : cell_px_sane(n[2], n[1])) {
+            (area ? r.area_h : r.cell_h) = n[1];
+            (area ? r.area_w : r.cell_w) = n[2];
+        }
         return i + 1;
     }
     return 0;
@@ -118,7 +123,7 @@ PictureReplies ask_picture_terminal(int fd, int timeout_ms) {
 
 PixelSize terminal_pixel_size(int fd) {
     winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return {};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || !area_px_sane(ws.ws_xpixel, ws.ws_ypixel)) return {};
     return {ws.ws_xpixel, ws.ws_ypixel};
 }
 

@@ -2,6 +2,7 @@
 // from the decisions in term_caps.cpp, which have no terminfo to look at in
 // tests.
 #include "host/terminal/term_caps.h"
+#include "host/terminal/term_limits.h"
 
 #include <algorithm>
 #include <curses.h>
@@ -39,7 +40,8 @@ TermInfoFacts terminfo_facts(const std::string& term) {
     }
     f.found = true;
     f.moves_cursor = has("cup") && tigetflag("hc") <= 0;
-    f.colors = std::max(0, tigetnum("colors"));
+    const int colors = tigetnum("colors");
+    f.colors = colors > 0 && colors <= kMaxColours ? colors : 0;
     // RGB is a flag in some descriptions and a number or string in others.
     f.direct_colour =
         tigetflag("RGB") > 0 || tigetflag("Tc") > 0 || tigetnum("RGB") > 0 || has("RGB");

@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_host.h"
 
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/term_limits.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 
@@ -189,7 +190,7 @@ void TerminalHost::ask_to_grow() {
     pollfd p{tty_->wake_fd(), POLLIN, 0};
     if (::poll(&p, 1, kGrowAnswerMs) > 0) tty_->drain_wake();
     tty_->take_repaint();
-    place_.room = tty_->size();
+    place_.room = sane_term_size(tty_->size());
 }
 
 void TerminalHost::hold() {
@@ -211,7 +212,7 @@ void TerminalHost::hold() {
         int n = ::poll(p, 2, timeout);
         if (p[0].revents) tty_->drain_wake();
         if (tty_->take_repaint()) {
-            place_.room = tty_->size();
+            place_.room = sane_term_size(tty_->size());
             if (!too_small(place_.room)) break;
             show_notice();
         }
@@ -232,7 +233,7 @@ void TerminalHost::hold() {
 void TerminalHost::lay_out(bool graphics) {
     screen_mode_ = true;
     repaint_due_ = false;
-    place_.room = tty_->size();
+    place_.room = sane_term_size(tty_->size());
     // A picture fits whatever room there is; the text screen needs 80x25.
     if (too_small(place_.room) && !graphics) {
         // The PC stands still meanwhile: nothing of it runs here, and the

@@ -2,6 +2,7 @@
 
 #include "host/screen_image.h"
 #include "host/terminal/picture_queries.h"
+#include "host/terminal/term_limits.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -38,7 +39,7 @@ TerminalPicture::TerminalPicture(const PictureChoice& choice)
 PicturePlace TerminalPicture::place(TermSize room) const {
     if (choice_.protocol == PictureProtocol::Symbols) return place_symbols(room);
     PixelSize area = fd_ >= 0 ? terminal_pixel_size(fd_) : PixelSize{};
-    if ((area.w <= 0 || area.h <= 0) && cell_w_ > 0 && cell_h_ > 0)
+    if (!area_px_sane(area.w, area.h) && cell_px_sane(cell_w_, cell_h_))
         area = {cell_w_ * room.cols, cell_h_ * room.rows};
     if (area.w <= 0 || area.h <= 0) area = area_;
     // After a sixel or iTerm2 image the cursor goes to the line below it:

@@ -115,6 +115,12 @@ TEST(PictureReplies, AnswersPickedOutKeysKept) {
         {"j\x1b[A\x1b[?62;4c\x1b[B", true, true, false, 0, 0, 0, 0, "j\x1b[A\x1b[B"},
         {"\x1b[4;480;640t\x1b[?62;", false, false, false, 640, 480, 0, 0, "\x1b[?62;"},
         {"", false, false, false, 0, 0, 0, 0, ""},
+        // Sizes out of all bounds are no answer, and taken for nothing else.
+        {"\x1b[6;2000;2000t\x1b[4;60000;60000t\x1b[?62;4c", true, true, false, 0, 0, 0, 0, ""},
+        {"\x1b[6;0;8t\x1b[4;400;0t\x1b[6;16;99999999999t\x1b[?1c", true, false, false, 0, 0, 0, 0,
+         ""},
+        {"\x1b[6;256;256t\x1b[4;16384;16384t\x1b[?1c", true, false, false, 16384, 16384, 256, 256,
+         ""},
     };
     for (const Case& c : cases) {
         host::PictureReplies r = host::parse_picture_replies(c.bytes);
@@ -157,6 +163,11 @@ TEST(PictureLayout, PixelsFitTheTextAreaAsTheWindowDoes) {
         {640, 480, {80, 25}, {640, 400}, true, {8, 0, 64, 24, 512, 384}},
         // Unknown pixels count as 8 x 16 cells.
         {640, 480, {80, 25}, {0, 0}, true, {8, 0, 64, 24, 512, 384}},
+        // So do absurd ones; a picture is never larger than a screen's worth.
+        {640, 480, {80, 25}, {65535, 65535}, true, {8, 0, 64, 24, 512, 384}},
+        {640, 480, {80, 25}, {80 * 300, 25 * 300}, true, {8, 0, 64, 24, 512, 384}},
+        {640, 480, {256, 96}, {256 * 64, 96 * 64}, false, {98, 25, 60, 45, 3840, 2880}},
+        {640, 480, {65535, 65535}, {1000, 800}, true, {}},
         // Room for the native width: a whole multiple wins, as in the window.
         {640, 480, {80, 25}, {800, 500}, false, {8, 0, 64, 24, 640, 480}},
         {320, 200, {100, 40}, {1000, 800}, false, {2, 2, 96, 36, 960, 720}},
