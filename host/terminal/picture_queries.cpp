@@ -11,11 +11,6 @@
 
 namespace host {
 
-const char kPictureQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-                               "\x1b[14t"
-                               "\x1b[16t"
-                               "\x1b[c";
-
 namespace {
 
 std::vector<int> numbers(std::string_view params) {

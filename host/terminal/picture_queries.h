@@ -1,16 +1,11 @@
 #pragma once
 #include "host/terminal/picture_choice.h"
+#include "host/terminal/term_writer.h"
 
 #include <string>
 #include <string_view>
 
 namespace host {
-
-// Asked of a terminal whose graphics the terminal database cannot tell: the
-// kitty graphics query, the text area and the cell in pixels (CSI 14 t,
-// CSI 16 t), and last the primary device attributes, which every terminal
-// answers, so that their answer ends the wait for all the others.
-extern const char kPictureQueries[];
 
 struct PictureReplies {
     PictureAnswers answers;

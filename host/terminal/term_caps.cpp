@@ -9,6 +9,8 @@ namespace host {
 
 namespace {
 
+constexpr std::string_view kAnsiCup = "\x1b[%i%p1%d;%p2%dH";
+
 bool says_utf8(std::string_view locale) {
     std::string lower(locale);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -33,34 +35,62 @@ int nearest_level(int v) {
 
 } // namespace
 
-TermCaps term_caps(const TermInfoFacts& info, const TermEnv& env) {
+std::string cap_without_delays(std::string_view cap) {
+    std::string out;
+    for (size_t i = 0; i < cap.size(); ++i) {
+        if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+            const size_t end = cap.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out += cap[i];
+    }
+    return out;
+}
+
+CapTable ansi_cap_table() {
+    CapTable t;
+    t.set(Cap::MoveCursor, std::string(kAnsiCup));
+    t.set(Cap::Colours, 16);
+    t.set(Cap::Bold, "\x1b[1m");
+    t.set(Cap::Blink, "\x1b[5m");
+    t.set(Cap::Reverse, "\x1b[7m");
+    t.set(Cap::Underline, "\x1b[4m");
+    t.set(Cap::Hidden, "\x1b[8m");
+    return t;
+}
+
+TermCaps term_caps(const std::optional<CapTable>& terminfo, const TermEnv& env) {
     TermCaps caps;
-    caps.addressable = info.found && info.moves_cursor;
+    caps.caps = terminfo.value_or(CapTable{});
+    const CapTable& t = caps.caps;
+    caps.addressable = terminfo && t.has(Cap::MoveCursor) && !t.has(Cap::Hardcopy);
+    caps.ansi_cup = cap_without_delays(t.string(Cap::MoveCursor)) == kAnsiCup;
     const bool truecolor_env =
         env.colorterm && (*env.colorterm == "truecolor" || *env.colorterm == "24bit");
-    if (info.direct_colour || truecolor_env) {
+    const int colors = t.number(Cap::Colours);
+    if (t.has(Cap::Rgb) || t.has(Cap::TrueColour) || truecolor_env) {
         caps.colours = ColourDepth::Direct;
-    } else if (info.colors >= 256) {
+    } else if (colors >= 256) {
         caps.colours = ColourDepth::Cube256;
-    } else if (info.colors >= 16) {
+    } else if (colors >= 16) {
         caps.colours = ColourDepth::Ansi16;
-    } else if (info.colors >= 8) {
+    } else if (colors >= 8) {
         caps.colours = ColourDepth::Ansi8;
     } else {
         caps.colours = ColourDepth::None;
     }
-    caps.bold = info.bold;
-    caps.blink = info.blink;
-    caps.reverse = info.reverse;
-    caps.underline = info.underline;
-    caps.hidden = info.hidden;
     caps.linux_console = env.term == "linux";
     caps.utf8 = says_utf8(env.locale);
-    if (!caps.utf8 && !info.smacs.empty() && !info.rmacs.empty()) {
-        caps.smacs = info.smacs;
-        caps.rmacs = info.rmacs;
-        for (size_t i = 0; i + 1 < info.acsc.size(); i += 2)
-            if (uint8_t(info.acsc[i]) < 128) caps.acs[uint8_t(info.acsc[i])] = info.acsc[i + 1];
+    if (caps.utf8 || !t.has(Cap::AcsOn) || !t.has(Cap::AcsOff)) {
+        caps.caps.drop(Cap::AcsOn);
+        caps.caps.drop(Cap::AcsOff);
+    } else {
+        const std::string& acsc = t.string(Cap::AcsChars);
+        for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+            if (uint8_t(acsc[i]) < 128) caps.acs[uint8_t(acsc[i])] = acsc[i + 1];
     }
     return caps;
 }
@@ -81,7 +111,7 @@ TermEnv term_env_from_process() {
 
 TermCaps term_caps_from_process() {
     const TermEnv env = term_env_from_process();
-    return term_caps(terminfo_facts(env.term), env);
+    return term_caps(terminfo_caps(env.term), env);
 }
 
 uint8_t nearest_palette_colour(uint32_t rgb) {

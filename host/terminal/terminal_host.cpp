@@ -29,10 +29,6 @@ bool too_small(TermSize s) {
     return s.cols < kCols || s.rows < kRows;
 }
 
-std::string csi_at(int row, int col) {
-    return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
-}
-
 } // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
@@ -183,9 +179,7 @@ void TerminalHost::ask_to_grow() {
     grow_asked_ = true;
     before_grow_ = place_.room;
     asked_ = {std::max(place_.room.cols, kCols), std::max(place_.room.rows, kRows)};
-    // The window-operations request of xterm, which most terminals that can
-    // change their size honour; the others ignore it.
-    out_ += "\x1b[8;" + std::to_string(asked_.rows) + ';' + std::to_string(asked_.cols) + 't';
+    append_resize_request(out_, asked_.cols, asked_.rows);
     flush();
     pollfd p{tty_->wake_fd(), POLLIN, 0};
     if (::poll(&p, 1, kGrowAnswerMs) > 0) tty_->drain_wake();
@@ -202,7 +196,9 @@ void TerminalHost::hold() {
             pc::Utf8Char c = pc::utf8_decode(std::string_view(notice).substr(bytes));
             bytes += std::max<size_t>(c.length, 1);
         }
-        out_ += "\x1b[0m\x1b[H\x1b[2J" + notice.substr(0, bytes);
+        append_reset(out_);
+        append_erase(out_);
+        out_ += notice.substr(0, bytes);
         flush();
     };
     show_notice();
@@ -321,7 +317,7 @@ void TerminalHost::line_output(uint8_t ch, uint8_t attr) {
         if (attr != line_attr_) {
             // The PC's grey on black is the terminal's own colours here.
             if (attr == 7) {
-                out_ += "\x1b[0m";
+                append_reset(out_);
             } else {
                 append_sgr(out_, attr, caps_, false);
             }
@@ -373,29 +369,31 @@ void TerminalHost::flush() {
 
 std::string TerminalHost::farewell() const {
     // CAN first ends an escape sequence that a signal may have cut short.
-    std::string f = "\x18\x1b[0m";
-    if (!caps_.utf8) f += caps_.rmacs;
+    std::string f;
+    append_cancel(f);
+    append_reset(f);
+    f += caps_.string(Cap::AcsOff);
     if (writer_.shape_changed()) append_cursor_shape(f, caps_, nullptr);
-    f += "\x1b[?25h";
+    append_cursor_visible(f, true);
     // Ended on a picture: the shell starts afresh on a clear screen.
     if (picture_shown_) {
         f += picture_->remover();
-        f += "\x1b[H\x1b[2J";
+        append_erase(f);
     } else if (screen_mode_) {
         // The shell goes on below the screen, never over it.
         int below = place_.row + place_.rows;
         if (below < place_.room.rows) {
-            f += csi_at(below, 0);
+            append_move_to(f, 0, below, caps_);
         } else {
-            f += csi_at(place_.room.rows - 1, 0) + "\r\n";
+            append_move_to(f, 0, place_.room.rows - 1, caps_);
+            f += "\r\n";
         }
     } else if (line_col_ != 0) {
         f += "\r\n";
     }
     // The size the terminal had before it was asked to grow, if it did.
     if (grow_asked_ && place_.room == asked_ && !(before_grow_ == asked_))
-        f += "\x1b[8;" + std::to_string(before_grow_.rows) + ';' +
-             std::to_string(before_grow_.cols) + 't';
+        append_resize_request(f, before_grow_.cols, before_grow_.rows);
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "host/screen_image.h"
 #include "host/terminal/picture_queries.h"
 #include "host/terminal/term_limits.h"
+#include "host/terminal/term_writer.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -15,12 +16,10 @@ namespace {
 // nothing.
 constexpr int kQueryTimeoutMs = 500;
 
-constexpr char kKittyDeleteAll[] = "\x1b_Ga=d\x1b\\";
-
 } // namespace
 
 TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps)
-    : fd_(fd), env_(picture_environment()), canvas_(env_) {
+    : fd_(fd), env_(picture_environment()), caps_(caps), canvas_(env_) {
     PictureAnswers answers;
     if (picture_ask_terminal(env_)) {
         PictureReplies r = ask_picture_terminal(fd_, kQueryTimeoutMs);
@@ -56,15 +55,15 @@ void TerminalPicture::present(pc::Machine& m, uint64_t now_us, std::string& out,
     if (!again && shown_ && frame_.width == drawn_.width && frame_.height == drawn_.height &&
         frame_.rgb == drawn_.rgb)
         return;
-    if (choice_.protocol == PictureProtocol::Kitty) out += kKittyDeleteAll;
-    out += "\x1b[?25l";
-    canvas_.draw(out, frame_, choice_, place(room));
+    if (choice_.protocol == PictureProtocol::Kitty) out += kitty_delete_all();
+    append_cursor_visible(out, false);
+    canvas_.draw(out, frame_, choice_, place(room), caps_);
     drawn_ = frame_;
     shown_ = true;
 }
 
 std::string_view TerminalPicture::remover() const {
-    return shown_ && choice_.protocol == PictureProtocol::Kitty ? kKittyDeleteAll : "";
+    return shown_ && choice_.protocol == PictureProtocol::Kitty ? kitty_delete_all() : "";
 }
 
 void TerminalPicture::leave(std::string& out) {

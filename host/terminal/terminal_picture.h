@@ -42,6 +42,7 @@ class TerminalPicture {
   private:
     int fd_;
     std::vector<std::string> env_;
+    TermCaps caps_;
     PictureChoice choice_;
     // From the terminal's answers, 0 unknown; the area is that of the size
     // the terminal had when asked.

@@ -51,7 +51,7 @@ TEST(Sgr, AttributesToColours) {
                            eight = caps_of(ColourDepth::Ansi8),
                            cube = caps_of(ColourDepth::Cube256), none = caps_of(ColourDepth::None);
     TermCaps no_blink;
-    no_blink.blink = false;
+    no_blink.caps.drop(host::Cap::Blink);
     const Case cases[] = {
         {0x07, ansi, false, "\x1b[0;37;40m"},
         {0x1F, ansi, false, "\x1b[0;97;44m"},
