@@ -1,5 +1,6 @@
 #include "host/terminal/picture_queries.h"
 
+#include "host/terminal/csi_params.h"
 #include "host/terminal/term_limits.h"
 
 #include <cerrno>
@@ -7,23 +8,13 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace host {
 
 namespace {
 
-std::vector<int> numbers(std::string_view params) {
-    std::vector<int> out{0};
-    for (char ch : params) {
-        if (ch == ';') {
-            out.push_back(0);
-        } else if (ch >= '0' && ch <= '9' && out.back() < 100000) {
-            out.back() = out.back() * 10 + (ch - '0');
-        }
-    }
-    return out;
-}
+// No answer to these queries is longer.
+constexpr size_t kMaxReply = 128;
 
 // Length of the sequence at the start of `s` that answers a query, after
 // noting the answer; 0 when it answers none, npos when it is cut off.
@@ -39,26 +30,26 @@ size_t take_reply(std::string_view s, PictureReplies& r) {
         return end + 2;
     }
     if (s[1] != '[') return 0;
-    size_t i = 2;
-    bool private_mark = i < s.size() && s[i] == '?';
-    if (private_mark) ++i;
-    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
-    if (i >= s.size()) return std::string_view::npos;
-    std::string_view params = s.substr(private_mark ? 3 : 2, i - (private_mark ? 3 : 2));
-    std::vector<int> n = numbers(params);
-    if (private_mark && s[i] == 'c') {
+    const CsiScan scan = scan_csi(s, 2, kMaxReply);
+    if (scan.status == CsiScan::Status::Cut) return std::string_view::npos;
+    if (scan.status != CsiScan::Status::Whole || scan.has_intermediates()) return 0;
+    const CsiParams n = csi_params(scan.params(s, 2));
+    const char final = s[scan.end];
+    // An answer with a number out of range is taken, and counts as none.
+    if (final == 'c' && n.numeric && n.marker == '?') {
+        if (!n.in_range) return scan.end + 1;
         r.answers.answered = true;
-        for (size_t k = 1; k < n.size(); ++k)
+        for (int k = 1; k < n.count; ++k)
             if (n[k] == 4) r.answers.sixel = true;
-        return i + 1;
+        return scan.end + 1;
     }
-    if (!private_mark && s[i] == 't' && n.size() == 3 && (n[0] == 4 || n[0] == 6)) {
+    if (final == 't' && n.numeric && n.marker == 0 && n.count == 3 && (n[0] == 4 || n[0] == 6)) {
         const bool area = n[0] == 4;
-        if (area ? area_px_sane(n[2], n[1]) : cell_px_sane(n[2], n[1])) {
+        if (n.in_range && (area ? area_px_sane(n[2], n[1]) : cell_px_sane(n[2], n[1]))) {
             (area ? r.area_h : r.cell_h) = n[1];
             (area ? r.area_w : r.cell_w) = n[2];
         }
-        return i + 1;
+        return scan.end + 1;
     }
     return 0;
 }

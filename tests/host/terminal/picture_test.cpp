@@ -119,6 +119,7 @@ TEST(PictureReplies, AnswersPickedOutKeysKept) {
         {"\x1b[6;2000;2000t\x1b[4;60000;60000t\x1b[?62;4c", true, true, false, 0, 0, 0, 0, ""},
         {"\x1b[6;0;8t\x1b[4;400;0t\x1b[6;16;99999999999t\x1b[?1c", true, false, false, 0, 0, 0, 0,
          ""},
+        {"\x1b[?62;4;99999c", false, false, false, 0, 0, 0, 0, ""},
         {"\x1b[6;256;256t\x1b[4;16384;16384t\x1b[?1c", true, false, false, 16384, 16384, 256, 256,
          ""},
     };
