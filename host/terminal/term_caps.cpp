@@ -59,6 +59,8 @@ CapTable ansi_cap_table() {
     t.set(Cap::Reverse, "\x1b[7m");
     t.set(Cap::Underline, "\x1b[4m");
     t.set(Cap::Hidden, "\x1b[8m");
+    t.set(Cap::CursorShape, "\x1b[%p1%d q");
+    t.set(Cap::CursorShapeReset, "\x1b[0 q");
     return t;
 }
 
@@ -83,6 +85,13 @@ TermCaps term_caps(const std::optional<CapTable>& terminfo, const TermEnv& env) 
         caps.colours = ColourDepth::None;
     }
     caps.linux_console = env.term == "linux";
+    // The console's own cursor sizes, which its description leaves out:
+    // DECSCUSR's blinking block (1) as the full cell, anything else as its
+    // underline.
+    if (caps.linux_console && !t.has(Cap::CursorShape)) {
+        caps.caps.set(Cap::CursorShape, "\x1b[?%?%p1%{1}%=%t6%e2%;c");
+        caps.caps.set(Cap::CursorShapeReset, "\x1b[?0c");
+    }
     caps.utf8 = says_utf8(env.locale);
     if (caps.utf8 || !t.has(Cap::AcsOn) || !t.has(Cap::AcsOff)) {
         caps.caps.drop(Cap::AcsOn);

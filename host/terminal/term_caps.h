@@ -25,7 +25,9 @@ namespace host {
     X(Hidden, "invis", String)                                                                     \
     X(AcsChars, "acsc", String)                                                                    \
     X(AcsOn, "smacs", String)                                                                      \
-    X(AcsOff, "rmacs", String)
+    X(AcsOff, "rmacs", String)                                                                     \
+    X(CursorShape, "Ss", String)                                                                   \
+    X(CursorShapeReset, "Se", String)
 
 enum class Cap : uint8_t {
 #define HOST_TERM_CAP_ENUM(name, terminfo, type) name,

@@ -94,12 +94,15 @@ void append_cursor_visible(std::string& out, bool visible) {
 }
 
 void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape) {
-    // The PC's cursor blinks.
-    if (caps.linux_console) {
-        out += !shape ? "\x1b[?0c" : *shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
-    } else {
-        out += !shape ? "\x1b[0 q" : *shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+    if (!caps.has(Cap::CursorShape)) return;
+    if (!shape && caps.has(Cap::CursorShapeReset)) {
+        out += expand_cap(caps.string(Cap::CursorShapeReset));
+        return;
     }
+    // Ss takes DECSCUSR's numbers: 0 the terminal's own, 1 a blinking block,
+    // 3 a blinking underline, as the PC's cursor blinks.
+    const int decscusr = !shape ? 0 : *shape == CursorShape::Block ? 1 : 3;
+    out += expand_cap(caps.string(Cap::CursorShape), decscusr);
 }
 
 void append_resize_request(std::string& out, int cols, int rows) {

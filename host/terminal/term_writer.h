@@ -37,7 +37,8 @@ void append_move(std::string& out, int from_col, int from_row, int col, int row,
 
 void append_cursor_visible(std::string& out, bool visible);
 
-// The cursor shape sequence; `shape` absent gives the terminal's default.
+// The cursor shape by terminfo's Ss, nothing where the terminal has none;
+// `shape` absent gives the terminal's default (Se).
 void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape);
 
 // xterm's window-operations request for a text area of cols x rows, which

@@ -279,16 +279,33 @@ TEST(ScreenWriter, AHiddenCursorIsNotMoved) {
     EXPECT_EQ(out, "\x1b[3 q\x1b[6;10H\x1b[?25h");
 }
 
-TEST(ScreenWriter, LinuxConsoleCursorShapes) {
-    TermCaps linux_console;
-    linux_console.linux_console = true;
-    ScreenWriter writer(linux_console, kCols);
-    std::string out;
-    writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);
-    EXPECT_EQ(out, "\x1b[?6c\x1b[H\x1b[?25h");
-    out.clear();
-    host::append_cursor_shape(out, linux_console, nullptr);
-    EXPECT_EQ(out, "\x1b[?0c");
+// The shapes as the terminal's description gives them (the Linux console's
+// its own), none where it has no Ss.
+TEST(ScreenWriter, CursorShapesFromTerminfo) {
+    struct Case {
+        const char* term;
+        std::string block, underline, reset;
+    };
+    const Case cases[] = {
+        {"linux", "\x1b[?6c", "\x1b[?2c", "\x1b[?0c"},
+        {"xterm-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[2 q"},
+        {"tmux-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[2 q"},
+        {"screen", "", "", ""},
+        {"vt100", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const TermCaps caps = host::term_caps(host::terminfo_caps(c.term), {c.term, {}, "C.UTF-8"});
+        ScreenWriter writer(caps, kCols);
+        std::string out;
+        writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);
+        EXPECT_EQ(out, c.block + "\x1b[H\x1b[?25h") << c.term;
+        out.clear();
+        writer.cursor(out, host::term_cursor(0, 0, 6, 7, false), kCols, kRows);
+        EXPECT_EQ(out, c.underline) << c.term;
+        out.clear();
+        host::append_cursor_shape(out, caps, nullptr);
+        EXPECT_EQ(out, c.reset) << c.term;
+    }
 }
 
 } // namespace
