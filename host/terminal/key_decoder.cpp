@@ -88,6 +88,20 @@ KeyDecode from_final(char final, Mod mod, size_t length) {
     return skip(length);
 }
 
+// What a sequence without its final byte comes to; none when it has it.
+std::optional<KeyDecode> not_whole(const CsiScan& scan, bool more) {
+    switch (scan.status) {
+    case CsiScan::Status::Cut:
+        return more ? need_more() : key(k::kEsc, 1);
+    case CsiScan::Status::TooLong:
+    case CsiScan::Status::Broken:
+        return skip(scan.end);
+    case CsiScan::Status::Whole:
+        break;
+    }
+    return std::nullopt;
+}
+
 // ESC [ ..., `in` starting with the ESC.
 KeyDecode decode_csi(std::string_view in, bool more) {
     if (in.size() < 3) return more ? need_more() : key(k::kEsc, 1);
@@ -98,15 +112,7 @@ KeyDecode decode_csi(std::string_view in, bool more) {
         return skip(csi_final_byte(uint8_t(c)) ? 4 : 3);
     }
     const CsiScan scan = scan_csi(in, 2, kMaxSequence, true);
-    switch (scan.status) {
-    case CsiScan::Status::Cut:
-        return more ? need_more() : key(k::kEsc, 1);
-    case CsiScan::Status::TooLong:
-    case CsiScan::Status::Broken:
-        return skip(scan.end);
-    case CsiScan::Status::Whole:
-        break;
-    }
+    if (auto d = not_whole(scan, more)) return *d;
     const char final = in[scan.end];
     const size_t length = scan.end + 1;
     if (scan.has_intermediates()) return skip(length);
@@ -134,15 +140,7 @@ KeyDecode decode_csi(std::string_view in, bool more) {
 // between the O and the final byte.
 KeyDecode decode_ss3(std::string_view in, bool more) {
     const CsiScan scan = scan_csi(in, 2, kMaxSequence);
-    switch (scan.status) {
-    case CsiScan::Status::Cut:
-        return more ? need_more() : key(k::kEsc, 1);
-    case CsiScan::Status::TooLong:
-    case CsiScan::Status::Broken:
-        return skip(scan.end);
-    case CsiScan::Status::Whole:
-        break;
-    }
+    if (auto d = not_whole(scan, more)) return *d;
     const char final = in[scan.end];
     const size_t length = scan.end + 1;
     const CsiParams numbers = csi_params(scan.params(in, 2));
