@@ -35,13 +35,9 @@ void append_colour(std::string& out, bool background, int colour) {
         out += layer;
         out += '9';
     } else if (colour & Rendition::kDirect) {
+        // Never a palette index, however short: themes redefine even the
+        // cube's black and white.
         const int rgb = colour & 0xFFFFFF;
-        // Black and white are in the palette's cube exactly, and shorter.
-        if (rgb == 0x000000 || rgb == 0xFFFFFF) {
-            out += layer;
-            out += rgb ? "8;5;231" : "8;5;16";
-            return;
-        }
         out += layer;
         out += "8;2;" + std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
                std::to_string(rgb & 0xFF);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace host {
@@ -64,26 +65,66 @@ CapTable ansi_cap_table() {
     return t;
 }
 
-TermCaps term_caps(const std::optional<CapTable>& terminfo, const TermEnv& env) {
+namespace {
+
+std::optional<ColourDepth> named_depth(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        ColourDepth depth;
+    };
+    static constexpr Named kNamed[] = {
+        {"24bit", ColourDepth::Direct}, {"truecolor", ColourDepth::Direct},
+        {"256", ColourDepth::Cube256},  {"16", ColourDepth::Ansi16},
+        {"8", ColourDepth::Ansi8},      {"1", ColourDepth::None},
+    };
+    for (const Named& n : kNamed)
+        if (n.name == name) return n.depth;
+    return std::nullopt;
+}
+
+bool direct_by_word(const CapTable& terminfo, const TermEnv& env) {
+    return (env.colorterm && named_depth(*env.colorterm) == ColourDepth::Direct) ||
+           terminfo.has(Cap::Rgb) || terminfo.has(Cap::TrueColour);
+}
+
+bool stays_as_described(const TermEnv& env) {
+    return env.term == "linux" || env.term.starts_with("vt");
+}
+
+ColourDepth depth_of(int colours) {
+    return colours >= 256  ? ColourDepth::Cube256
+           : colours >= 16 ? ColourDepth::Ansi16
+           : colours >= 8  ? ColourDepth::Ansi8
+                           : ColourDepth::None;
+}
+
+} // namespace
+
+ColourDepth colour_depth(const CapTable& terminfo, const TermEnv& env, const ColourProof& proof) {
+    if (env.depth)
+        if (auto named = named_depth(*env.depth)) return *named;
+    if (direct_by_word(terminfo, env)) return ColourDepth::Direct;
+    const ColourDepth described = depth_of(terminfo.number(Cap::Colours));
+    if (stays_as_described(env)) return described;
+    if (proof.direct) return ColourDepth::Direct;
+    return std::max(described, depth_of(proof.colours));
+}
+
+bool colour_proof_wanted(const CapTable& terminfo, const TermEnv& env) {
+    if ((env.depth && named_depth(*env.depth)) || direct_by_word(terminfo, env) ||
+        stays_as_described(env))
+        return false;
+    return env.tmux || terminfo.number(Cap::Colours) < 256;
+}
+
+TermCaps term_caps(const std::optional<CapTable>& terminfo, const TermEnv& env,
+                   const ColourProof& proof) {
     TermCaps caps;
     caps.caps = terminfo.value_or(CapTable{});
     const CapTable& t = caps.caps;
     caps.addressable = terminfo && t.has(Cap::MoveCursor) && !t.has(Cap::Hardcopy);
     caps.ansi_cup = cap_without_delays(t.string(Cap::MoveCursor)) == kAnsiCup;
-    const bool truecolor_env =
-        env.colorterm && (*env.colorterm == "truecolor" || *env.colorterm == "24bit");
-    const int colors = t.number(Cap::Colours);
-    if (t.has(Cap::Rgb) || t.has(Cap::TrueColour) || truecolor_env) {
-        caps.colours = ColourDepth::Direct;
-    } else if (colors >= 256) {
-        caps.colours = ColourDepth::Cube256;
-    } else if (colors >= 16) {
-        caps.colours = ColourDepth::Ansi16;
-    } else if (colors >= 8) {
-        caps.colours = ColourDepth::Ansi8;
-    } else {
-        caps.colours = ColourDepth::None;
-    }
+    caps.colours = colour_depth(t, env, proof);
     caps.linux_console = env.term == "linux";
     // The console's own cursor sizes, which its description leaves out:
     // DECSCUSR's blinking block (1) as the full cell, anything else as its
@@ -108,6 +149,9 @@ TermEnv term_env_from_process() {
     TermEnv env;
     if (const char* t = std::getenv("TERM")) env.term = t;
     if (const char* c = std::getenv("COLORTERM")) env.colorterm = c;
+    if (const char* d = std::getenv("FARBTIEFE")) env.depth = d;
+    const char* tmux = std::getenv("TMUX");
+    env.tmux = tmux && *tmux;
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* v = std::getenv(name);
         if (v && *v) {

@@ -79,6 +79,16 @@ struct TermEnv {
     std::string term;                     // $TERM, empty when unset
     std::optional<std::string> colorterm; // $COLORTERM
     std::string locale;                   // the first set of LC_ALL, LC_CTYPE, LANG
+    std::optional<std::string> depth;     // $FARBTIEFE: the user's own colour depth
+    bool tmux = false;                    // $TMUX is set: inside a tmux pane
+};
+
+// What the terminal proved of its colours by its answers (or tmux of the
+// terminal it passes colours on to).
+struct ColourProof {
+    bool direct = false; // 24-bit colour
+    int colours = 0;     // as many colours at least, 0 unknown
+    bool operator==(const ColourProof&) const = default;
 };
 
 enum class ColourDepth : uint8_t {
@@ -88,6 +98,16 @@ enum class ColourDepth : uint8_t {
     Cube256, // 38;5;n into the 6x6x6 cube and the grey ramp
     Direct,  // 38;2;r;g;b
 };
+
+// The colour depth: FARBTIEFE where it names one (24bit or truecolor, 256,
+// 16, 8, 1), else 24-bit where COLORTERM says truecolor or 24bit or terminfo
+// RGB or Tc, else what terminfo's colors says, raised to what the terminal
+// proved it has. The Linux console and the VT100s stay as terminfo has
+// them.
+ColourDepth colour_depth(const CapTable& terminfo, const TermEnv& env, const ColourProof& proof);
+
+// Whether the terminal's answers (or tmux's) could change the depth.
+bool colour_proof_wanted(const CapTable& terminfo, const TermEnv& env);
 
 // What the escape sequence writer may send: the capability table, and what
 // detection made of it and of the environment.
@@ -110,11 +130,11 @@ struct TermCaps {
 };
 
 // The capabilities of a terminal from its description (none: $TERM has
-// none) and the environment: 24-bit colour where terminfo says RGB or Tc or
-// COLORTERM says truecolor or 24bit, else the 256-colour palette where
-// colors is 256 or more, else 16 or 8 colours; UTF-8 where the locale's name
-// says so; the alternate character set only without UTF-8.
-TermCaps term_caps(const std::optional<CapTable>& terminfo, const TermEnv& env);
+// none), the environment and the terminal's answers: the colour depth as
+// colour_depth() says, UTF-8 where the locale's name says so, the alternate
+// character set only without UTF-8.
+TermCaps term_caps(const std::optional<CapTable>& terminfo, const TermEnv& env,
+                   const ColourProof& proof = {});
 
 // The capabilities terminfo holds for `term` (ncurses' database), none when
 // it has no description of it.
@@ -127,7 +147,8 @@ std::string expand_cap(const std::string& cap, int p1 = 0, int p2 = 0);
 // rate: nothing waits for them here.
 std::string cap_without_delays(std::string_view cap);
 
-// TERM, COLORTERM and the locale variables of this process.
+// TERM, COLORTERM, FARBTIEFE, TMUX and the locale variables of this
+// process.
 TermEnv term_env_from_process();
 
 // For a terminal host: terminfo and the environment of this process.

@@ -63,8 +63,8 @@ TEST(Sgr, AttributesToColours) {
         {0x0F, eight, false, "\x1b[0;1;37;40m"},
         {0x1E, truecolor, false, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
         // Black and white are exact in the palette's cube, and shorter.
-        {0x06, truecolor, false, "\x1b[0;38;2;170;85;0;48;5;16m"},
-        {0x7F, truecolor, false, "\x1b[0;38;5;231;48;2;170;170;170m"},
+        {0x06, truecolor, false, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+        {0x7F, truecolor, false, "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
         {0x97, truecolor, false, "\x1b[0;5;38;2;170;170;170;48;2;0;0;170m"},
         {0x07, cube, false, "\x1b[0;38;5;248;48;5;16m"},
         {0x1E, cube, false, "\x1b[0;38;5;227;48;5;19m"},
@@ -102,7 +102,7 @@ TEST(Sgr, ChangesOnlyWhatDiffers) {
         {0x9F, 0x1F, ColourDepth::Ansi16, false, "\x1b[25m"},
         {0x9F, 0x2E, ColourDepth::Ansi16, false, "\x1b[0;93;42m"},
         {0x0F, 0x07, ColourDepth::Ansi8, false, "\x1b[22m"},
-        {0x07, 0x0F, ColourDepth::Direct, false, "\x1b[38;5;231m"},
+        {0x07, 0x0F, ColourDepth::Direct, false, "\x1b[38;2;255;255;255m"},
         {0x17, 0x1E, ColourDepth::Cube256, false, "\x1b[38;5;227m"},
         {0x0F, 0x07, ColourDepth::Ansi16, true, "\x1b[m"},
         {0x89, 0x09, ColourDepth::Ansi16, true, "\x1b[25m"},
@@ -294,7 +294,10 @@ TEST(ScreenWriter, CursorShapesFromTerminfo) {
         {"vt100", "", "", ""},
     };
     for (const Case& c : cases) {
-        const TermCaps caps = host::term_caps(host::terminfo_caps(c.term), {c.term, {}, "C.UTF-8"});
+        host::TermEnv env;
+        env.term = c.term;
+        env.locale = "C.UTF-8";
+        const TermCaps caps = host::term_caps(host::terminfo_caps(c.term), env);
         ScreenWriter writer(caps, kCols);
         std::string out;
         writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);

@@ -26,7 +26,11 @@ CapTable described(int colors, bool rgb = false) {
 
 TermEnv env(std::string term, std::optional<std::string> colorterm = {},
             std::string locale = "de_DE.UTF-8") {
-    return {std::move(term), std::move(colorterm), std::move(locale)};
+    TermEnv e;
+    e.term = std::move(term);
+    e.colorterm = std::move(colorterm);
+    e.locale = std::move(locale);
+    return e;
 }
 
 TEST(TermCaps, ColourDepthFromTerminfoAndColorterm) {
@@ -54,6 +58,57 @@ TEST(TermCaps, ColourDepthFromTerminfoAndColorterm) {
     }
     EXPECT_TRUE(host::term_caps(described(8), env("linux")).linux_console);
     EXPECT_FALSE(host::term_caps(described(8), env("xterm")).linux_console);
+}
+
+// What the terminal (or tmux) proved raises the depth terminfo gives; the
+// user's FARBTIEFE and COLORTERM stand above both, the Linux console and
+// the VT100s stay as described.
+TEST(TermCaps, ColourDepthFromWhatTheTerminalProved) {
+    using D = ColourDepth;
+    const host::ColourProof none{}, direct{.direct = true}, c256{.colours = 256},
+        c16{.colours = 16};
+    auto with = [](TermEnv e, std::optional<std::string> depth, bool tmux = false) {
+        e.depth = std::move(depth);
+        e.tmux = tmux;
+        return e;
+    };
+    struct Case {
+        CapTable info;
+        TermEnv env;
+        host::ColourProof proof;
+        ColourDepth depth;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {described(8), env("xterm"), none, D::Ansi8, true},
+        {described(8), env("xterm"), direct, D::Direct, true},
+        {described(8), env("xterm"), c256, D::Cube256, true},
+        {described(8), env("xterm"), c16, D::Ansi16, true},
+        {described(16), env("rxvt"), host::ColourProof{.colours = 8}, D::Ansi16, true},
+        {described(256), env("xterm-256color"), direct, D::Direct, false},
+        {described(256), env("xterm-256color"), none, D::Cube256, false},
+        // tmux passing RGB on.
+        {described(256), with(env("tmux-256color"), {}, true), direct, D::Direct, true},
+        {described(256), with(env("tmux-256color"), {}, true), none, D::Cube256, true},
+        {described(8), env("linux"), direct, D::Ansi8, false},
+        {described(0), env("vt100"), c256, D::None, false},
+        {described(0), env("vt220"), direct, D::None, false},
+        {described(8), env("xterm", "truecolor"), none, D::Direct, false},
+        {described(8), with(env("xterm"), "256"), direct, D::Cube256, false},
+        {described(256, true), with(env("xterm-direct"), "16"), none, D::Ansi16, false},
+        {described(8), with(env("linux"), "24bit"), none, D::Direct, false},
+        {described(256), with(env("xterm-256color"), "truecolor"), none, D::Direct, false},
+        {described(256), with(env("xterm-256color"), "1"), none, D::None, false},
+        // A word it does not know is no setting.
+        {described(8), with(env("xterm"), "viele"), direct, D::Direct, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::colour_depth(c.info, c.env, c.proof), c.depth)
+            << c.env.term << ' ' << c.env.depth.value_or("-") << ' ' << c.proof.direct;
+        EXPECT_EQ(host::colour_proof_wanted(c.info, c.env), c.wanted)
+            << c.env.term << ' ' << c.env.depth.value_or("-");
+        EXPECT_EQ(host::term_caps(c.info, c.env, c.proof).colours, c.depth) << c.env.term;
+    }
 }
 
 TEST(TermCaps, ATerminalThatCannotPlaceItsCursorIsNoScreen) {
