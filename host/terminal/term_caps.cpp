@@ -162,11 +162,6 @@ TermEnv term_env_from_process() {
     return env;
 }
 
-TermCaps term_caps_from_process() {
-    const TermEnv env = term_env_from_process();
-    return term_caps(terminfo_caps(env.term), env);
-}
-
 uint8_t nearest_palette_colour(uint32_t rgb) {
     const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
     const int ri = nearest_level(r), gi = nearest_level(g), bi = nearest_level(b);

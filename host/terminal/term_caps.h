@@ -151,9 +151,6 @@ std::string cap_without_delays(std::string_view cap);
 // process.
 TermEnv term_env_from_process();
 
-// For a terminal host: terminfo and the environment of this process.
-TermCaps term_caps_from_process();
-
 // The colour of the 256-colour palette (16-255: the 6x6x6 cube and the grey
 // ramp, never the terminal's own first 16) nearest to `rgb`.
 uint8_t nearest_palette_colour(uint32_t rgb);

@@ -118,6 +118,13 @@ const char kPictureQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
                                "\x1b[16t"
                                "\x1b[c";
 
+const char kDeviceAttributesQuery[] = "\x1b[c";
+
+const char kColourQueries[] = "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+                              "\x1bP+q524742;636f6c6f7273\x1b\\"
+                              "\x1b[>q"
+                              "\x1b[>c";
+
 std::string_view kitty_delete_all() {
     return "\x1b_Ga=d\x1b\\";
 }

@@ -53,6 +53,15 @@ void append_cancel(std::string& out);
 // CSI 16 t), and last the primary device attributes, which every terminal
 // answers, so that their answer ends the wait for all the others.
 extern const char kPictureQueries[];
+// The primary device attributes by themselves.
+extern const char kDeviceAttributesQuery[];
+
+// Asked where the terminal may have more colours than its description
+// says, before the device attributes: a 24-bit SGR set and read back
+// (DECRQSS), the RGB and colors capabilities from the terminal itself
+// (XTGETTCAP), its name and version (XTVERSION) and its secondary device
+// attributes; the rendition is reset after.
+extern const char kColourQueries[];
 
 // Deletes every kitty graphics image, which clearing the screen leaves.
 std::string_view kitty_delete_all();

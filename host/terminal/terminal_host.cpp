@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_host.h"
 
+#include "host/terminal/colour_proof.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/term_limits.h"
 #include "pc/cp437.h"
@@ -37,7 +38,8 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
         if (error) *error = std::string("/dev/tty: ") + std::strerror(errno);
         return nullptr;
     }
-    const TermCaps caps = term_caps_from_process();
+    const TermEnv env = term_env_from_process();
+    const TermCaps caps = term_caps(terminfo_caps(env.term), env);
     if (!caps.addressable) {
         ::close(fd);
         if (error) {
@@ -47,7 +49,9 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
         }
         return nullptr;
     }
-    return attach(fd, caps, error);
+    auto host = attach(fd, caps, error);
+    if (host && colour_proof_wanted(caps.caps, env)) host->colours_due_ = env;
+    return host;
 }
 
 std::unique_ptr<TerminalHost> TerminalHost::attach(int fd, const TermCaps& caps,
@@ -270,6 +274,7 @@ void TerminalHost::present(pc::Machine& m) {
         picture_->leave(out_);
         picture_shown_ = false;
     }
+    if (colours_due_) raise_colours();
     const bool laid_out = !screen_mode_ || repaint_due_;
     if (laid_out) lay_out(graphics);
     if (graphics) {
@@ -286,10 +291,18 @@ void TerminalHost::present(pc::Machine& m) {
     flush();
 }
 
+void TerminalHost::raise_colours() {
+    flush();
+    replies_ = host::raise_colours(tty_->fd(), caps_, *colours_due_, in_);
+    colours_due_.reset();
+    writer_ = ScreenWriter(caps_, kCols);
+}
+
 void TerminalHost::present_picture(pc::Machine& m, bool laid_out) {
     if (!picture_) {
         flush();
-        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_, caps_);
+        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_, caps_,
+                                                     replies_ ? &*replies_ : nullptr);
     }
     picture_->present(m, now_us(), out_, place_.room, laid_out);
     picture_shown_ = true;

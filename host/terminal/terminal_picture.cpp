@@ -8,21 +8,12 @@
 
 namespace host {
 
-namespace {
-
-// Every terminal answers the device attributes at once, and the wait ends
-// there; this is for a link across the world (answers that came later would
-// arrive as typed keys), and once per run for a terminal that answers
-// nothing.
-constexpr int kQueryTimeoutMs = 500;
-
-} // namespace
-
-TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps)
+TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps,
+                                 const PictureReplies* replies)
     : fd_(fd), env_(picture_environment()), caps_(caps), canvas_(env_) {
     PictureAnswers answers;
-    if (picture_ask_terminal(env_)) {
-        PictureReplies r = ask_picture_terminal(fd_, kQueryTimeoutMs);
+    if (replies || picture_ask_terminal(env_)) {
+        const PictureReplies r = replies ? *replies : ask_terminal(fd_, kQueryTimeoutMs);
         answers = r.answers;
         typed += r.rest;
         cell_w_ = r.cell_w;
