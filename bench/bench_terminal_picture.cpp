@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                 auto t = clock_type::now();
                 bytes.clear();
                 host::render_screen(m, frame);
-                canvas.draw(bytes, frame, c.choice, c.place);
+                canvas.draw(bytes, frame, c.choice, c.place, host::TermCaps{});
                 r.ours_ms += ms_since(t);
                 t = clock_type::now();
                 run(c.peer, out);

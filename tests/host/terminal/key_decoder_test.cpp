@@ -1,3 +1,4 @@
+#include "host/terminal/csi_params.h"
 #include "host/terminal/key_decoder.h"
 
 #include "pc/keyboard.h"
@@ -214,6 +215,44 @@ const Case kCases[] = {
     // follows is typed.
     {"endless CSI", "\x1b[" + std::string(40, '1'), std::vector<uint16_t>(10, 0x0231), 32},
 };
+
+TEST(CsiParams, NumbersMarkersAndLimits) {
+    struct Case {
+        std::string_view params;
+        char marker;
+        std::vector<int> numbers;
+        bool numeric, in_range;
+    };
+    const Case cases[] = {
+        {"", 0, {0}, true, true},
+        {"1;5", 0, {1, 5}, true, true},
+        {";7", 0, {0, 7}, true, true},
+        {"?62;4;22", '?', {62, 4, 22}, true, true},
+        {">0;95;0", '>', {0, 95, 0}, true, true},
+        {"6;65535;65535", 0, {6, 65535, 65535}, true, true},
+        {"6;65536", 0, {6, -1}, true, false},
+        {"4;99999999999999999999;1", 0, {4, -1, 1}, true, false},
+        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17",
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         true,
+         false},
+        {"38:2:1", 0, {3821}, false, true},
+        {"1?", 0, {1}, false, true},
+    };
+    for (const Case& c : cases) {
+        const host::CsiParams p = host::csi_params(c.params);
+        EXPECT_EQ(p.marker, c.marker) << c.params;
+        EXPECT_EQ(p.count, int(c.numbers.size())) << c.params;
+        // -1: out of range, whatever is kept of it.
+        for (int i = 0; i < int(c.numbers.size()); ++i)
+            if (c.numbers[size_t(i)] >= 0) {
+                EXPECT_EQ(p[i], c.numbers[size_t(i)]) << c.params;
+            }
+        EXPECT_EQ(p.numeric, c.numeric) << c.params;
+        EXPECT_EQ(p.in_range, c.in_range) << c.params;
+    }
+}
 
 TEST(KeyDecoder, Cases) {
     for (const Case& c : kCases) {
