@@ -3,6 +3,8 @@
 #include "tools/vsf/film_writer.h"
 #include "tools/vsf/pty_session.h"
 
+#include "host/message_name.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -38,9 +40,11 @@ int rec_command(const std::vector<std::string>& args) {
         session.argv = {shell && *shell ? shell : "/bin/sh"};
     }
 
+    const std::string name = host::message_name(film);
+    const std::string command = host::message_name(session.argv[0]);
     FilmStream file;
     if (!file.open(film))
-        return command_error("cannot write " + film + ": " + std::strerror(errno));
+        return command_error("cannot write " + name + ": " + std::strerror(errno));
     std::function<void(std::string_view)> to_command;
     FilmRecorder rec({max_pause, [&](std::string_view b) {
                           if (to_command) to_command(b);
@@ -60,21 +64,21 @@ int rec_command(const std::vector<std::string>& args) {
         rec.idle(t);
         write_out(t);
     };
-    std::fprintf(stderr, "vsf: recording %s in 80 x 25; it ends when %s ends\r\n", film.c_str(),
-                 session.argv[0].c_str());
+    std::fprintf(stderr, "vsf: recording %s in 80 x 25; it ends when %s ends\r\n", name.c_str(),
+                 command.c_str());
     const PtyResult r = run_pty(session, to_command);
     if (!r.started) return command_error("rec: " + r.error);
     rec.finish(r.end_us);
     write_out(r.end_us);
-    if (!file.close()) return command_error("cannot write " + film + ": " + std::strerror(errno));
-    std::fprintf(stderr, "\r\nvsf: %s: %llu bytes, %.1f s; ", film.c_str(),
+    if (!file.close()) return command_error("cannot write " + name + ": " + std::strerror(errno));
+    std::fprintf(stderr, "\r\nvsf: %s: %llu bytes, %.1f s; ", name.c_str(),
                  static_cast<unsigned long long>(file.bytes()), double(r.end_us) / 1e6);
     if (!r.signal) {
         std::fprintf(stderr, "the command ended with %d\n", r.status);
         return 0;
     }
     std::fprintf(stderr, "SIG%s ended the recording%s\n", sigabbrev_np(r.signal),
-                 r.running ? (", " + session.argv[0] + " outlived the hang-up").c_str() : "");
+                 r.running ? (", " + command + " outlived the hang-up").c_str() : "");
     // The film is whole; the caller learns what ended it as from any
     // program a signal ends.
     signal(r.signal, SIG_DFL);
