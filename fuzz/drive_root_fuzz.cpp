@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ void build_tree(const fs::path& root, const fs::path& out, std::string_view text
         const fs::path p = root / rest;
         fs::create_directories(p.parent_path(), ec);
         if (line[0] == 'd') fs::create_directories(p, ec);
-        if (line[0] == 'f') fuzz::put_file("root/" + rest, {reinterpret_cast<const uint8_t*>("drin"), 4});
+        // A name that cannot be a file (a folder's already) makes none.
+        if (line[0] == 'f') std::ofstream(p, std::ios::binary) << "drin";
         if (line[0] == 'l') fs::create_symlink(target, p, ec);
     }
 }
