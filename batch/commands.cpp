@@ -118,7 +118,8 @@ void BatchRunner::if_command(const BatchCommand& c) {
         yes = errorlevel_ >= c.level;
         break;
     case BatchCondition::Exist:
-        yes = has_wildcard(c.left) ? !pc::dos_matching_names(m_, c.left).empty() : is_file(m_, c.left);
+        yes = has_wildcard(c.left) ? !pc::dos_matching_names(m_, c.left).empty()
+                                   : is_file(m_, c.left);
         break;
     case BatchCondition::Equal:
         yes = c.left == c.right;

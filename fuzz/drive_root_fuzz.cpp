@@ -34,8 +34,7 @@ std::vector<std::string> lines_of(std::string_view text, size_t most) {
 
 // A name below the drive's folder that stays there as written.
 bool sound_name(const std::string& name) {
-    if (name.empty() || name.size() > 100 || name.front() == '/' ||
-        name.find('\0') != name.npos)
+    if (name.empty() || name.size() > 100 || name.front() == '/' || name.find('\0') != name.npos)
         return false;
     for (const auto& part : fs::path(name))
         if (part == "." || part == "..") return false;
@@ -71,7 +70,8 @@ std::set<std::string> contents_of(const fs::path& dir) {
     std::set<std::string> seen;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        seen.insert(it->path().string() + ":" + std::to_string(it->is_symlink() ? 0 : fs::file_size(it->path(), ec)));
+        seen.insert(it->path().string() + ":" +
+                    std::to_string(it->is_symlink() ? 0 : fs::file_size(it->path(), ec)));
     return seen;
 }
 
@@ -95,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path root = fs::path(fuzz::folder()) / "root", out = fs::path(fuzz::folder()) / "out";
     fs::create_directories(root);
     fs::create_directories(out / "tief");
-    fuzz::put_file("out/geheim.txt", {reinterpret_cast<const uint8_t*>(kSecret.data()), kSecret.size()});
-    fuzz::put_file("out/tief/GEHEIM", {reinterpret_cast<const uint8_t*>(kSecret.data()), kSecret.size()});
+    fuzz::put_file("out/geheim.txt",
+                   {reinterpret_cast<const uint8_t*>(kSecret.data()), kSecret.size()});
+    fuzz::put_file("out/tief/GEHEIM",
+                   {reinterpret_cast<const uint8_t*>(kSecret.data()), kSecret.size()});
     build_tree(root, out, fuzz::as_text(parts[0]));
     const std::set<std::string> outside_before = contents_of(out);
     const std::string real_root = fs::canonical(root).string();
@@ -122,9 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             uint8_t buf[64];
             auto r = m.files.read(h.value, buf, sizeof buf);
             if (r.ok)
-                fuzz::expect(std::string_view(reinterpret_cast<char*>(buf), r.value).find(kSecret) ==
-                                 std::string_view::npos,
-                             "no secret from outside is read");
+                fuzz::expect(
+                    std::string_view(reinterpret_cast<char*>(buf), r.value).find(kSecret) ==
+                        std::string_view::npos,
+                    "no secret from outside is read");
             const uint8_t x = 'x';
             m.files.write(h.value, &x, 1);
             m.files.close(h.value);

@@ -174,7 +174,8 @@ DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
         if (fd >= 0)
             ::close(fd);
         else
-            r.error = fd == -ENOTDIR || fd == -ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
+            r.error =
+                fd == -ENOTDIR || fd == -ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
     }
     if (r.error) return r;
     r.relative = here;

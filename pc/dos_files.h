@@ -110,7 +110,7 @@ class DosFiles {
     std::map<uint16_t, OpenFile> handles_;
     std::string host_cwd_;
     std::map<int, std::string> cwd_; // drives whose folder was changed
-    std::string con_line_; // what CON read from the keyboard and has not handed out
+    std::string con_line_;           // what CON read from the keyboard and has not handed out
     Result add_handle(int fd, int drive, DosDevice device = DosDevice::None);
     Result open_device(const Resolved& r);
     Result read_device(OpenFile& f, uint8_t* dst, uint16_t count);

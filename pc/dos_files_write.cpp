@@ -23,8 +23,8 @@ DosFiles::Result DosFiles::create(std::string_view path) {
         return {false, doserr::kPathNotFound};
     if (target.error != 0) {
         if (target.error != doserr::kFileNotFound)
-            return {false, target.error == doserr::kAccessDenied ? target.error
-                                                                 : doserr::kPathNotFound};
+            return {false,
+                    target.error == doserr::kAccessDenied ? target.error : doserr::kPathNotFound};
         target = resolve(folder);
         if (target.drive_not_ready) return {false, critical_error(target.drive, kDriveNotReady)};
         if (target.error) return {false, doserr::kPathNotFound};
@@ -32,8 +32,8 @@ DosFiles::Result DosFiles::create(std::string_view path) {
         target.relative += (target.relative.empty() ? "" : "/") + wanted;
     }
     if (handles_.size() >= kHandleLimit - kFirstHandle) return {false, doserr::kTooManyFiles};
-    HostFile f = open_host_file(
-        [&](int flags) { return open_resolved(target, flags, 0666); }, O_RDWR | O_CREAT | O_TRUNC);
+    HostFile f = open_host_file([&](int flags) { return open_resolved(target, flags, 0666); },
+                                O_RDWR | O_CREAT | O_TRUNC);
     if (f.special) return {false, doserr::kAccessDenied};
     if (f.fd < 0) return {false, f.error == ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied};
     return add_handle(f.fd, target.drive);

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <set>
+#include <unistd.h>
 
 namespace pc {
 

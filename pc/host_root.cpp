@@ -150,12 +150,13 @@ int HostRoot::open_by_walk(std::string_view relative, int flags, mode_t mode) co
             }
             is_link = S_ISLNK(st.st_mode);
         } else if (err == ELOOP || err == ENOTDIR || err == EMLINK) {
-            is_link = fstatat(here(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISLNK(st.st_mode);
+            is_link =
+                fstatat(here(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
         }
         if (is_link) {
             std::string target;
-            bool read = fd >= 0 ? link_text(fd, "", target) : link_text(here(), part.c_str(), target);
+            bool read =
+                fd >= 0 ? link_text(fd, "", target) : link_text(here(), part.c_str(), target);
             if (fd >= 0) ::close(fd);
             if (!read) {
                 result = -errno;

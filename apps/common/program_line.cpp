@@ -43,7 +43,8 @@ std::optional<fs::path> host_file_named(std::string word, std::string_view exten
     std::string with_ext;
     if (!extension.empty() &&
         !(name.size() >= extension.size() &&
-          same_in_any_case(std::string_view(name).substr(name.size() - extension.size()), extension)))
+          same_in_any_case(std::string_view(name).substr(name.size() - extension.size()),
+                           extension)))
         with_ext = name + std::string(extension);
     auto find = [&](auto&& match) -> std::optional<fs::path> {
         for (const auto& e : entries)
@@ -111,7 +112,8 @@ std::string add_drive(std::string_view value, Drives& drives) {
     std::string dir(value.substr(2));
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return "--drive: \"" + dir + "\" is not a folder";
-    drives[char(std::toupper(uint8_t(value[0])))] = fs::absolute(dir, ec).lexically_normal().string();
+    drives[char(std::toupper(uint8_t(value[0])))] =
+        fs::absolute(dir, ec).lexically_normal().string();
     return {};
 }
 

@@ -1,7 +1,7 @@
 #include "apps/common/terminal_app.h"
 
-#include "host/terminal/terminal_host.h"
 #include "apps/common/program_line.h"
+#include "host/terminal/terminal_host.h"
 #include "pc/cp437.h"
 
 #include <iostream>

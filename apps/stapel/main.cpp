@@ -28,5 +28,5 @@ const char kHelp[] = "Aufruf: stapel DATEI[.BAT] [PARAMETER ...]\n"
 int main(int argc, char** argv) {
     if (auto code = apps::answer_info_option("stapel", argc, argv, kHelp)) return *code;
     return apps::run_in_window("stapel", argc, argv, stapel_main, apps::install_programs,
-                              apps::kBatchExtension);
+                               apps::kBatchExtension);
 }

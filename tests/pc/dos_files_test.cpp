@@ -108,8 +108,8 @@ TEST_F(DosFilesTest, LinksOutOfTheDriveAreDeniedLinksInsideWork) {
         const char* path;
         uint16_t error; // 0: opens
     } cases[] = {
-        {"D:\\GEHEIM.TXT", 5},          {"D:\\FILME\\RAUS\\TMP", 5},
-        {"D:\\FILME\\DEMO.VSF", 0},    {"D:\\FILME\\OBEN\\DEMO.VSF", 0},
+        {"D:\\GEHEIM.TXT", 5},           {"D:\\FILME\\RAUS\\TMP", 5},
+        {"D:\\FILME\\DEMO.VSF", 0},      {"D:\\FILME\\OBEN\\DEMO.VSF", 0},
         {"D:\\FILME2\\VERYLO~1.VSF", 0},
     };
     for (const auto& c : cases) {
@@ -128,7 +128,8 @@ TEST_F(DosFilesTest, LinksOutOfTheDriveAreDeniedLinksInsideWork) {
 }
 
 TEST_F(DosFilesTest, DeviceNamesAreDevicesInEveryFolder) {
-    for (const char* path : {"D:NUL", "D:\\FILME\\NUL", "D:\\FILME\\NUL.TXT", "D:nul.vsf", "D:NUL:"}) {
+    for (const char* path :
+         {"D:NUL", "D:\\FILME\\NUL", "D:\\FILME\\NUL.TXT", "D:nul.vsf", "D:NUL:"}) {
         EXPECT_TRUE(m->files.exists(path)) << path;
         auto h = m->files.create(path);
         ASSERT_TRUE(h.ok) << path;

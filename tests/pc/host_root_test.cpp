@@ -94,7 +94,8 @@ TEST_F(HostRootTest, NothingIsMadeOutsideThroughALink) {
                       : r.open("out_dangling", O_RDWR | O_CREAT | O_TRUNC, 0666);
         EXPECT_EQ(fd, -EXDEV) << walk;
         EXPECT_FALSE(fs::exists(top / "nichts.txt")) << walk;
-        fd = walk ? r.open_by_walk("out_abs", O_WRONLY | O_TRUNC) : r.open("out_abs", O_WRONLY | O_TRUNC);
+        fd = walk ? r.open_by_walk("out_abs", O_WRONLY | O_TRUNC)
+                  : r.open("out_abs", O_WRONLY | O_TRUNC);
         EXPECT_EQ(fd, -EXDEV) << walk;
     }
     std::ifstream in(top / "geheim.txt");

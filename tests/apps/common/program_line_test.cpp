@@ -48,7 +48,8 @@ TEST_F(ProgramLineTest, WordsThatNameFilesBecomeTheirDosNames) {
         {{"sub/Rede.vsf", "-S3"}, apps::kFilmExtension, {"SUB\\REDE.VSF", "-S3"}},
         {{"./sub/rede"}, apps::kFilmExtension, {"SUB\\REDE.VSF"}},
         {{"start", "show"}, apps::kBatchExtension, {"START.BAT", "show"}},
-        {{"nix", "C:\\FILME\\DEMO", ".", ".."}, apps::kFilmExtension,
+        {{"nix", "C:\\FILME\\DEMO", ".", ".."},
+         apps::kFilmExtension,
          {"nix", "C:\\FILME\\DEMO", ".", ".."}},
         {{"sub/"}, {}, {"SUB"}},
     };
@@ -63,9 +64,8 @@ TEST_F(ProgramLineTest, WordsThatNameFilesBecomeTheirDosNames) {
 }
 
 TEST_F(ProgramLineTest, AFileElsewhereComesOnTheNextFreeDrive) {
-    apps::ProgramLine line =
-        apps::program_line(Words{"--drive", "D=sub", "../anders/x.vsf", "../anders/x"},
-                           apps::kFilmExtension);
+    apps::ProgramLine line = apps::program_line(
+        Words{"--drive", "D=sub", "../anders/x.vsf", "../anders/x"}, apps::kFilmExtension);
     ASSERT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.words.words, (Words{"E:\\X.VSF", "../anders/x"}));
     EXPECT_EQ(line.drives['C'], fs::current_path().string());
@@ -77,7 +77,8 @@ TEST_F(ProgramLineTest, DriveOptions) {
     EXPECT_EQ(apps::program_line(Words{"--drive=C=sub", "x"}, {}).drives['C'],
               (here / "sub").string());
     EXPECT_EQ(apps::program_line(Words{"--drive"}, {}).error, "--drive needs a value");
-    EXPECT_EQ(apps::program_line(Words{"--drive", "Q"}, {}).error, "--drive wants X=DIR, not \"Q\"");
+    EXPECT_EQ(apps::program_line(Words{"--drive", "Q"}, {}).error,
+              "--drive wants X=DIR, not \"Q\"");
     EXPECT_EQ(apps::program_line(Words{"--drive", "Q=fehlt"}, {}).error,
               "--drive: \"fehlt\" is not a folder");
     apps::ProgramLine later = apps::program_line(Words{"JN", "--drive", "D=sub"}, {});
