@@ -1,6 +1,7 @@
 #include "apps/pcrun/options.h"
 
 #include "apps/common/command_words.h"
+#include "apps/common/program_line.h"
 #include "apps/common/programs.h"
 #include "host/headless/snapshot.h"
 #include "host/message_name.h"
@@ -30,7 +31,8 @@ const char kUsage[] =
     "                       an 80x25 terminal is sent (pictures in block symbols)\n"
     "  --timeout MS         end the run after MS milliseconds with exit status 124\n"
     "  --beeps FILE         one line per beep: start ms, frequency Hz, length ms\n"
-    "  --drive X=DIR        mount host folder DIR as drive X: (repeatable)\n"
+    "  --drive X=DIR        mount host folder DIR as drive X: (repeatable); C: is\n"
+    "                       the current folder unless --drive C=DIR names another\n"
     "  --floppies N         floppy drives in the equipment word (0-4, default 1)\n"
     "  --mono               monochrome adapter\n"
     "  --memory KB          conventional memory for the program (default 640)\n"
@@ -170,15 +172,7 @@ std::string take_beeps(OptionWord& w, Options& o) {
 std::string take_drive(OptionWord& w, Options& o) {
     auto v = w.value();
     if (!v) return w.error;
-    if (v->size() < 3 || (*v)[1] != '=' || !std::isalpha(uint8_t((*v)[0])))
-        return "--drive wants X=DIR, not " + shown(*v);
-    std::string dir = v->substr(2);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        return "--drive: " + shown(dir) + " is not a folder";
-    o.config.drives[char(std::toupper(uint8_t((*v)[0])))] =
-        std::filesystem::absolute(dir, ec).string();
-    return {};
+    return apps::add_drive(*v, o.config.drives);
 }
 
 // A whole number from 0 to `max` into `into`; `unit` follows the range in
@@ -251,7 +245,9 @@ std::string take_program(const std::vector<std::string>& args, size_t i, Options
     const apps::Program* p = apps::find_program(args[i]);
     if (!p) return "unknown program " + shown(args[i]) + " (" + program_names() + ")";
     o.program = p->name;
-    apps::CommandWords words = apps::command_words(std::span(args).subspan(i + 1));
+    apps::add_current_folder_as_c(o.config.drives);
+    apps::CommandWords words =
+        apps::dos_words(std::span(args).subspan(i + 1), o.config.drives, p->extension);
     if (!words.ok())
         return "argument " + std::to_string(words.bad_word) + ": " + shown(words.bad) +
                " is not in code page 437";

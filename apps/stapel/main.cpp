@@ -1,4 +1,5 @@
 #include "apps/common/info_option.h"
+#include "apps/common/program_line.h"
 #include "apps/common/programs.h"
 #include "apps/common/window_app.h"
 #include "batch/stapel.h"
@@ -26,5 +27,6 @@ const char kHelp[] = "Aufruf: stapel DATEI[.BAT] [PARAMETER ...]\n"
 // terminal, and the window once a program sets a graphics mode.
 int main(int argc, char** argv) {
     if (auto code = apps::answer_info_option("stapel", argc, argv, kHelp)) return *code;
-    return apps::run_in_window("stapel", argc, argv, stapel_main, apps::install_programs);
+    return apps::run_in_window("stapel", argc, argv, stapel_main, apps::install_programs,
+                               apps::kBatchExtension);
 }

@@ -99,7 +99,10 @@ TEST_F(ExecTest, ChildFilesAreClosedAndParentFilesStayOpen) {
     fs::path dir = fs::temp_directory_path() / ("exec_files_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "a.txt") << "A";
-    std::string path = (dir / "a.txt").string();
+    auto cfg = test_config();
+    cfg.drives['D'] = dir.string();
+    m.reset(cfg);
+    const std::string path = "D:\\A.TXT";
     uint16_t child_handle = 0;
     m.program_table.add("KIND", [&](pc::Machine& pcm) {
         child_handle = pcm.files.open(path, 0).value;
@@ -172,21 +175,26 @@ namespace {
 
 TEST(ExecReset, AResetForgetsPspAndFoldersButKeepsTheProgramTable) {
     FakeHost host;
-    pc::Machine m(host, test_config());
+    fs::path dir = fs::temp_directory_path() / ("exec_reset_" + std::to_string(getpid()));
+    fs::create_directories(dir / "sub");
+    auto cfg = test_config();
+    cfg.drives['C'] = dir.string();
+    pc::Machine m(host, cfg);
     uint16_t root = m.dos.current_psp();
     std::string start_dir = m.files.current_dir(2);
+    EXPECT_EQ(start_dir, dir.string());
     int runs = 0;
     m.program_table.add("KIND", [&](pc::Machine& pcm) {
         ++runs;
-        ASSERT_EQ(pc::dos_change_dir(pcm, "\\"), 0);
+        ASSERT_EQ(pc::dos_change_dir(pcm, "SUB"), 0);
         pcm.dos.allocate(0x40);
         // A halt leaves the machine in the middle of the child.
         throw pc::MachineHalt{1};
     });
     m.run([](pc::Machine& pcm) { pcm.dos.exec("KIND", ""); });
-    EXPECT_EQ(m.files.current_dir(2), "/");
+    EXPECT_EQ(m.files.current_dir(2), (dir / "sub").string());
 
-    m.reset(test_config());
+    m.reset(cfg);
     EXPECT_EQ(m.dos.current_psp(), root);
     EXPECT_EQ(m.files.current_dir(2), start_dir);
     int code = m.run([](pc::Machine& pcm) {
@@ -195,6 +203,7 @@ TEST(ExecReset, AResetForgetsPspAndFoldersButKeepsTheProgramTable) {
     });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(runs, 2);
+    fs::remove_all(dir);
 }
 
 } // namespace
