@@ -224,8 +224,9 @@ void BatchRunner::pause(const BatchCommand&) {
     lines_since_wait_ = 0;
     uint16_t k = m_.keyboard.read();
     emit("\r\n");
-    // Ctrl-Break leaves a zero word; DOS asks about the break now.
-    if (k == 0) m_.dos.check_break();
+    // PAUSE reads its key through DOS, whose keyboard input finds the zero
+    // word Ctrl-Break leaves and asks about the break now.
+    if (k == 0) m_.dos.check_break_in_char_io();
 }
 
 void BatchRunner::cls(const BatchCommand&) {

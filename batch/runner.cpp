@@ -72,7 +72,9 @@ void BatchRunner::pace() {
 
 void BatchRunner::step() {
     pace();
-    m_.dos.check_break();
+    // The interpreter looks for a break before each line whatever BREAK
+    // says, so a break noted while a program ran asks its question here.
+    m_.dos.check_break_in_char_io();
     Frame& f = frames_.back();
     BatchLine line = read_line(f, f.offset);
     if (line.end) {

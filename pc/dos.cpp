@@ -98,6 +98,14 @@ uint16_t Dos::child_return_code() {
 }
 
 void Dos::check_break() {
+    if (!break_checking_) {
+        m_.safe_point();
+        return;
+    }
+    check_break_in_char_io();
+}
+
+void Dos::check_break_in_char_io() {
     m_.safe_point();
     if (!break_pending_) return;
     break_pending_ = false;

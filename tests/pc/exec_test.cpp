@@ -131,8 +131,14 @@ TEST_F(ExecTest, BreakAndCriticalVectorsComeBackAndABreakShowsInTheCode) {
     });
     m.program_table.add("BRICHT", [&](pc::Machine& pcm) {
         pcm.keyboard.ctrl_break();
-        pcm.dos.version(); // the default INT 23h ends the program
+        pcm.dos.check_break_in_char_io(); // the default INT 23h ends the program
         ADD_FAILURE() << "still running after the break";
+    });
+    m.program_table.add("UEBERGEHT", [&](pc::Machine& pcm) {
+        pcm.keyboard.ctrl_break();
+        EXPECT_EQ(pcm.keyboard.read(), 0) << "the word the break leaves, read through the BIOS";
+        pcm.dos.version(); // BREAK OFF: no character I/O, no INT 23h
+        pcm.dos.terminate(4);
     });
     m.run([&](pc::Machine& pcm) {
         auto before = pcm.vectors.snapshot();
@@ -141,6 +147,9 @@ TEST_F(ExecTest, BreakAndCriticalVectorsComeBackAndABreakShowsInTheCode) {
         EXPECT_EQ(pcm.dos.child_return_code(), 0x0001);
         ASSERT_TRUE(pcm.dos.exec("BRICHT", "").ok);
         EXPECT_EQ(pcm.dos.child_return_code(), 0x0100);
+        ASSERT_TRUE(pcm.dos.exec("UEBERGEHT", "").ok);
+        EXPECT_EQ(pcm.dos.child_return_code(), 0x0004);
+        EXPECT_TRUE(pcm.dos.break_pending()) << "the parent is asked next";
     });
 }
 
