@@ -25,6 +25,14 @@ _NAMED = {
 }
 
 
+def _read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 class Browser:
     def __init__(self, width=800, height=600):
         self.profile = tempfile.mkdtemp(prefix="web-test-profile-")
@@ -38,12 +46,12 @@ class Browser:
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 30
-        while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
+        while not _read(port_file).count("\n"):
             if time.monotonic() > deadline or self.proc.poll() is not None:
                 self.close()
                 raise RuntimeError("chromium did not start")
             time.sleep(0.05)
-        port = open(port_file).read().split("\n")[0]
+        port = _read(port_file).split("\n")[0]
         targets = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json" % port))
         page = next(t for t in targets if t["type"] == "page")
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60,
