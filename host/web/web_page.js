@@ -13,7 +13,8 @@
     frames: 0,       // pictures shown
     waiting: false,  // the program waits (for a key, or for timer)
     timed: false,    // ... with a deadline
-    endCode: null    // the exit code once the program has ended
+    endCode: null,   // the exit code once the program has ended
+    firstFrameMs: null // performance.now() at the first picture
   };
 
   function wake() {
@@ -52,6 +53,7 @@
     if (resized) { canvas.width = width; canvas.height = height; }
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     if (resized || !page.frames) layout();
+    if (!page.frames) page.firstFrameMs = performance.now();
     page.frames++;
   };
 
@@ -94,12 +96,50 @@
   };
   window.addEventListener('keydown', function (e) {
     ensureAudio();
-    if (e.isComposing || browsers(e)) return;
+    if (e.isComposing || browsers(e) || e.target.tagName === 'INPUT') return;
     e.preventDefault();
     var altGraph = e.getModifierState && e.getModifierState('AltGraph');
     page.press(e.code, e.key, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (altGraph ? 8 : 0));
   });
   window.addEventListener('pointerdown', ensureAudio);
+
+  // A row of keys where the main pointer is a finger: Space, Esc, the
+  // arrows, + and -, and a button that brings up the device's own keyboard
+  // for letters (a WAEHLE prompt). Gone at the first key of a real keyboard.
+  var touchKeys = [['Leertaste', 'Space', ' '], ['Esc', 'Escape', 'Escape'],
+                   ['\u2190', 'ArrowLeft', 'ArrowLeft'], ['\u2192', 'ArrowRight', 'ArrowRight'],
+                   ['\u2191', 'ArrowUp', 'ArrowUp'], ['\u2193', 'ArrowDown', 'ArrowDown'],
+                   ['+', 'NumpadAdd', '+'], ['\u2212', 'Minus', '-'], ['Enter', 'Enter', 'Enter']];
+  var row = null;
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    row = document.createElement('div');
+    row.id = 'tasten';
+    row.style.cssText = 'position:fixed;left:0;right:0;bottom:0;display:flex;gap:4px;padding:4px;' +
+                        'justify-content:center;z-index:1';
+    var typing = document.createElement('input');
+    typing.setAttribute('aria-label', 'Buchstaben');
+    typing.autocapitalize = 'off';
+    typing.style.cssText = 'position:absolute;opacity:0;width:1px;height:1px';
+    typing.addEventListener('input', function () {
+      Array.from(typing.value).forEach(function (ch) { page.press('', ch, 0); });
+      typing.value = '';
+    });
+    var button = function (label, action) {
+      var b = document.createElement('button');
+      b.textContent = label;
+      b.style.cssText = 'font:16px sans-serif;padding:10px 12px;background:#333;color:#eee;' +
+                        'border:1px solid #666;border-radius:6px;opacity:0.8';
+      b.addEventListener('pointerdown', function (e) { e.preventDefault(); ensureAudio(); action(); });
+      row.appendChild(b);
+    };
+    touchKeys.forEach(function (k) { button(k[0], function () { page.press(k[1], k[2], 0); }); });
+    button('Abc', function () { typing.focus(); });
+    row.appendChild(typing);
+    document.body.appendChild(row);
+  }
+  window.addEventListener('keydown', function () {
+    if (row && document.activeElement.tagName !== 'INPUT') { row.remove(); row = null; }
+  }, true);
 
   Module.webPage = page;
   Module.arguments = drive.args;

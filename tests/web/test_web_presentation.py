@@ -74,6 +74,13 @@ class WebPresentation(unittest.TestCase):
                               "((praesentation.waiting && !praesentation.timed) || "
                               "praesentation.endCode !== null)")
 
+    def start_film(self):
+        """From the first screen to the film running: pictures at its pace."""
+        b = self.browser
+        b.key("Space")
+        b.wait_for("praesentation.frames > 3", 20)
+        self.assertIsNone(b.eval("praesentation.endCode"))
+
     def canvas(self):
         return pixels(self.browser.canvas_png())
 
@@ -86,11 +93,7 @@ class WebPresentation(unittest.TestCase):
         b = self.browser
         self.open()
         self.assertScreen(self.pcrun("")[1], "first screen")
-        b.key("Space")
-        # The film runs: pictures come at the film's pace, on timed waits.
-        frames = b.eval("praesentation.frames")
-        b.wait_for("praesentation.frames > %d + 3" % frames, 20)
-        self.assertIsNone(b.eval("praesentation.endCode"))
+        self.start_film()
         b.key("Esc")
         self.wait_for_key_wait()
         self.assertScreen(self.pcrun(TO_QUESTION)[1], "the question after the film")
@@ -124,19 +127,37 @@ class WebPresentation(unittest.TestCase):
     def test_no_pictures_leads_to_the_closing_screen(self):
         b = self.browser
         self.open()
-        b.key("Space")
-        b.wait_for("praesentation.frames > 3", 20)
+        self.start_film()
         b.key("Esc")
         self.wait_for_key_wait()
         b.key("n")
         b.wait_for("praesentation.endCode !== null")
         self.assertScreen(self.pcrun(TO_QUESTION + ",n@2000")[1], "the closing screen after n")
 
+    def test_the_touch_row_types_keys(self):
+        b = self.browser
+        b.call("Emulation.setTouchEmulationEnabled", enabled=True)
+        try:
+            self.open()
+            labels = b.eval("Array.from(document.querySelectorAll('#tasten button'))"
+                            ".map(function (e) { return e.textContent; })")
+            self.assertEqual(labels[:2], ["Leertaste", "Esc"])
+            self.assertIn("Abc", labels)
+            rect = b.eval("(function () { var r = document.querySelector('#tasten button')"
+                          ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+            frames = b.eval("praesentation.frames")
+            for kind in ("mousePressed", "mouseReleased"):
+                b.call("Input.dispatchMouseEvent", type=kind, x=rect[0], y=rect[1], button="left",
+                       clickCount=1)
+            # Space ended PAUSE: the film runs.
+            b.wait_for("praesentation.frames > %d + 3" % frames, 20)
+        finally:
+            b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+
     def test_a_paused_film_sets_no_timer(self):
         b = self.browser
         self.open()
-        b.key("Space")
-        b.wait_for("praesentation.frames > 3", 20)
+        self.start_film()
         b.key("Space")
         self.wait_for_key_wait()
         wakes = b.eval("praesentation.wakes")
