@@ -138,14 +138,12 @@ FarPtr Dos::indos_flag() {
 
 Dos::Result Dos::allocate(uint16_t paragraphs) {
     check_break();
-    auto r = m_.dos_memory.allocate(paragraphs);
-    return {r.ok, r.value};
+    return m_.dos_memory.allocate(paragraphs);
 }
 
 Dos::Result Dos::free(uint16_t seg) {
     check_break();
-    auto r = m_.dos_memory.free(seg);
-    return {r.ok, r.value};
+    return m_.dos_memory.free(seg);
 }
 
 Dos::Time Dos::time_of_day() {
