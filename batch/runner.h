@@ -103,7 +103,7 @@ class BatchRunner {
     Frame frame_for(std::string path, std::vector<std::string> params) const;
     // The batch file a command word names, "" when there is none.
     std::string batch_file(std::string_view word, bool any_extension) const;
-    void start(std::string path, std::vector<std::string> params, bool call);
+    void start(const std::string& path, std::vector<std::string> params, bool call);
     std::string prompt() const;
 };
 

@@ -27,6 +27,7 @@ void Dos::write_tail(uint16_t psp, std::string_view tail) {
     if (tail.size() > kMaxTail) tail = tail.substr(0, kMaxTail);
     FarPtr p{psp, kTailOffset};
     m_.mem.write8(p, uint8_t(tail.size()));
+    // cppcheck-suppress invalidLifetime ; the caller's string outlives this call
     m_.mem.copy_in(p + 1, tail.data(), tail.size());
     m_.mem.write8(p + uint16_t(1 + tail.size()), 0x0D);
 }
