@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as built for use, once under
+# Runs the checks of lint.sh, then builds everything and runs every test:
+# once as built for use (warnings as errors), once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the PC's and the
 # player's unit tests under ThreadSanitizer, and all once more built by
 # clang with its warnings as errors. Then checks the install tree
@@ -10,7 +11,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" build test package
 jobs=$(nproc)
 
-"$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON
+# The quick checks first: a finding fails before the long builds.
+"$top/scripts/lint.sh"
+
+"$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS=-Werror
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 "$top/scripts/build.sh" "$top/build-asan" -DBUILD_TESTING=ON -DSANITIZE=ON
