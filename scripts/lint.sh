@@ -7,12 +7,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 failed=0
 
-scripts_of() { # files of shebang $1 (a regex), by suffix or first line
+scripts_of() { # files ending in .$1 or without a suffix and with a #! line matching $2
     local suffix=$1 shebang=$2 f
     {
         scripts/repo_files.sh "*.$suffix"
         scripts/repo_files.sh '*' | grep -v '\.[^/]*$' | while IFS= read -r f; do
-            head -n1 "$f" 2>/dev/null | grep -qE "^#!.*$shebang" && printf '%s\n' "$f"
+            if head -n1 "$f" 2>/dev/null | grep -qE "^#!.*$shebang"; then printf '%s\n' "$f"; fi
         done
     } | sort -u
 }
@@ -47,11 +47,20 @@ python_check() {
 # callback's signature forbids it) and not part of the check. readdir is
 # what glibc means to be used; readdir_r is deprecated.
 cpp_check() {
-    local db build n
+    local db build n sources
     db=$(scripts/compile_db.sh "${TIDY_BUILD:-$top/build}")
     build=$(dirname "$db")
-    n=$(python3 -c 'import json,sys; print(len({e["file"] for e in json.load(open(sys.argv[1]))}))' "$db")
-    if cppcheck --project="$db" -i"$build" --std=c++20 --library=googletest --library=posix \
+    # Our sources only: what the build generates may not be there yet.
+    sources="$build/lint_sources.json"
+    n=$(python3 -c '
+import json, os, sys
+db, build, out = sys.argv[1:]
+entries = [e for e in json.load(open(db))
+           if not os.path.join(e["directory"], e["file"]).startswith(build + "/")]
+json.dump(entries, open(out, "w"))
+print(len({e["file"] for e in entries}))
+' "$db" "$build" "$sources")
+    if cppcheck --project="$sources" --std=c++20 --library=googletest --library=posix \
         --enable=warning,performance,portability --suppress=readdirCalled --inline-suppr \
         --error-exitcode=1 --quiet -j"$(nproc)"; then
         echo "cppcheck: $n translation units"
