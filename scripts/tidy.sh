@@ -4,7 +4,8 @@
 # branch name means its merge base with HEAD), committed or not, with the
 # compiler's flags of the build tree TIDY_BUILD (default: build). A changed
 # header is checked in a translation unit that includes it. Without a base
-# commit (a shallow clone) it checks every file.
+# commit (a shallow clone), or when a .clang-tidy changed, it checks every
+# file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -23,17 +24,26 @@ for e in json.load(open(sys.argv[3])):
 ' "$top" "$build" "$db" | sort -u
 }
 
+changed_since() { # files of the patterns changed since commit $1, committed or not
+    local base=$1
+    shift
+    { git diff --name-only --diff-filter=d "$base" -- "$@"
+      git ls-files --others --exclude-standard -- "$@"; } | sort -u
+}
+
 base=""
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
     b=$(git rev-parse -q --verify "$base_arg^{commit}" 2>/dev/null) &&
     base=$(git merge-base "$b" HEAD 2>/dev/null); then
-    mapfile -t changed < <(
-        { git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
-          git ls-files --others --exclude-standard -- '*.cpp' '*.h'; } | sort -u)
+    mapfile -t changed < <(changed_since "$base" '*.cpp' '*.h')
     what="changed against $base_arg"
+    if [ -n "$(changed_since "$base" '.clang-tidy' '*/.clang-tidy')" ]; then
+        mapfile -t changed < <(scripts/repo_files.sh '*.cpp' '*.h')
+        what="of the tree (a .clang-tidy changed against $base_arg)"
+    fi
 else
     mapfile -t changed < <(scripts/repo_files.sh '*.cpp' '*.h')
-    what="all: no base commit $base_arg (shallow clone?)"
+    what="of the tree (no base commit $base_arg: a shallow clone?)"
 fi
 if [ ${#changed[@]} -eq 0 ]; then
     echo "clang-tidy: 0 C++ files $what"
@@ -107,7 +117,7 @@ fi
 for f in "${skipped[@]}"; do echo "  not in any translation unit of $build: $f"; done
 if [ $status -ne 0 ]; then
     printf '%s\n' "$out"
-    echo "clang-tidy: ${#changed[@]} C++ files $what (${#check[@]} translation units): findings above"
+    echo "clang-tidy: ${#changed[@]} C++ files $what, in ${#check[@]} translation units: findings above"
     exit 1
 fi
-echo "clang-tidy: ${#changed[@]} C++ files $what (${#check[@]} translation units)"
+echo "clang-tidy: ${#changed[@]} C++ files $what, in ${#check[@]} translation units"
