@@ -114,10 +114,14 @@ if [ ${#check[@]} -gt 0 ]; then
     # clang-tidy counts its warnings on stderr; the rest there is a failure.
     [ $status -eq 0 ] || out+=$'\n'$(sed -E 's/[0-9]+ warnings? generated\.//g' "$errors" | grep -v '^$' || true)
 fi
-for f in "${skipped[@]}"; do echo "  not in any translation unit of $build: $f"; done
+unchecked=""
+if [ ${#skipped[@]} -gt 0 ]; then
+    unchecked=", ${#skipped[@]} in none of the build (${skipped[*]})"
+    [ ${#skipped[@]} -le 4 ] || unchecked=", ${#skipped[@]} in none of the build"
+fi
 if [ $status -ne 0 ]; then
     printf '%s\n' "$out"
-    echo "clang-tidy: ${#changed[@]} C++ files $what, in ${#check[@]} translation units: findings above"
+    echo "clang-tidy: ${#changed[@]} C++ files $what, in ${#check[@]} translation units$unchecked: findings above"
     exit 1
 fi
-echo "clang-tidy: ${#changed[@]} C++ files $what, in ${#check[@]} translation units"
+echo "clang-tidy: ${#changed[@]} C++ files $what, in ${#check[@]} translation units$unchecked"
