@@ -1,6 +1,10 @@
 #include "tests/support/fake_host.h"
 
+#include "pc/timing.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -167,6 +171,61 @@ TEST(TimerSleep, AProgramThatWaitsForATickSleepsUntilIt) {
     m.idle();
     EXPECT_EQ(m.ticks(), 46u);
     EXPECT_EQ(h.woken, 1u);
+}
+
+TEST(Timing, TickTimesAreThoseOfTheWideFormulaForEveryCount) {
+    auto time_of = [](uint64_t n) {
+        return uint64_t(static_cast<unsigned __int128>(n) * 65536 * 1000000 / 1193182);
+    };
+    auto ticks_by = [](uint64_t us) {
+        return uint64_t(static_cast<unsigned __int128>(us) * 1193182 / (65536 * 1000000ull));
+    };
+    std::vector<uint64_t> values = {
+        0,           1,          1193181,    1193182,    1193183,        65535999999, 65536000000,
+        65536000001, 1ull << 32, 1ull << 47, 1ull << 63, UINT64_MAX - 1, UINT64_MAX};
+    std::mt19937_64 random(25);
+    for (int i = 0; i < 10000; ++i) values.push_back(random() >> (i % 64));
+    for (uint64_t v : values) {
+        EXPECT_EQ(pc::timing::tick_time_us(v), time_of(v)) << v;
+        EXPECT_EQ(pc::timing::ticks_by_us(v), ticks_by(v)) << v;
+    }
+}
+
+// A real clock made exact: every safe point takes `step_ns` of it, in the
+// poll that begins it.
+struct SteadyPollHost : FakeHost {
+    uint64_t step_ns = 0, ns = 0;
+    int clock_reads = 0;
+    uint64_t now_us() override {
+        ++clock_reads;
+        return ns / 1000;
+    }
+    void poll(pc::KeySink&) override { ns += step_ns; }
+};
+
+TEST(TimerPolls, APollLoopSeesEachTickWithinAMillisecondAndSeldomReadsTheClock) {
+    for (uint64_t step_ns : {5, 100, 2000, 30000}) {
+        SCOPED_TRACE(step_ns);
+        SteadyPollHost host;
+        host.step_ns = step_ns;
+        pc::Machine m(host, test_config());
+        uint64_t worst_late_us = 0;
+        m.vectors.set(0x1C, m.vectors.add_handler([&](pc::IntCall&) {
+            worst_late_us = std::max(worst_late_us, host.ns / 1000 - m.tick_time_us(m.ticks()));
+        }));
+        host.clock_reads = 0;
+        while (m.ticks() < 20) {
+            while (m.in8(0x3DA) & 1) {
+            }
+            m.cli();
+            while (!(m.in8(0x3DA) & 1)) {
+            }
+            m.sti();
+        }
+        EXPECT_LE(worst_late_us, 1000u);
+        const uint64_t polls = host.ns / step_ns, elapsed_us = host.ns / 1000;
+        EXPECT_LE(uint64_t(host.clock_reads), std::min(polls, elapsed_us / 250 + 64));
+    }
 }
 
 } // namespace
