@@ -275,9 +275,11 @@ void Machine::out8(uint16_t port, uint8_t v) {
     safe_point();
 }
 
+// One instruction on the PC: no interrupt comes between its two bytes.
 void Machine::out16(uint16_t port, uint16_t v) {
-    out8(port, uint8_t(v));
-    out8(uint16_t(port + 1), uint8_t(v >> 8));
+    ports.out8(port, uint8_t(v));
+    ports.out8(uint16_t(port + 1), uint8_t(v >> 8));
+    safe_point();
 }
 
 uint16_t Machine::execute(const std::function<void(Machine&)>& program) {
