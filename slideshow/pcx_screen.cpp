@@ -85,7 +85,9 @@ void VGA13SHOW(pc::Machine& m, std::span<const uint8_t> CDATA) {
 }
 
 void VGA12SHOW(pc::Machine& m, std::span<const uint8_t> CDATA) {
-    std::array<uint8_t, kLineBuffer> line;
+    // A run (at most 63 bytes) is stored as 64, past its end into bytes of
+    // the line that later codes write, or into the spare bytes after it.
+    std::array<uint8_t, kLineBuffer + 64> line;
     size_t pos = 0;
     uint16_t lines = 0;
     const uint16_t height = m.video.mode() == kEgaMode ? 350 : 480;
@@ -98,9 +100,14 @@ void VGA12SHOW(pc::Machine& m, std::span<const uint8_t> CDATA) {
         }
     };
     for_each_code(CDATA, [&](uint8_t value, size_t count) {
-        size_t n = std::min(count, kLineBuffer - pos);
-        std::memset(line.data() + pos, value, n);
-        pos += n;
+        if (count == 1) {
+            line[pos++] = value;
+        } else {
+            std::array<uint8_t, 64> run;
+            run.fill(value);
+            std::memcpy(line.data() + pos, run.data(), run.size());
+            pos += std::min(count, kLineBuffer - pos);
+        }
         if (pos == kLineBuffer) {
             flush();
             pos = 0;
