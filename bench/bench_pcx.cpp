@@ -1,8 +1,9 @@
 // Decoding PCX pictures from memory: into the emulated VGA (and from there
 // into RGB as the monitor shows it), side by side with SDL2_image's PCX
 // loader on the same bytes, and a copy of a 640x480 RGB frame as the floor
-// of any decoder that writes one. Prints our time over SDL2_image's and, for
-// the 16-colour picture in RGB, over the copy at the end.
+// of any decoder that writes one. Prints, from the medians of five runs, our
+// time over SDL2_image's and, for the 16-colour picture in RGB, over the
+// copy at the end.
 #include "bench/demo_screen.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
@@ -92,7 +93,9 @@ class Collect : public benchmark::ConsoleReporter {
     std::map<std::string, double> us;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (!r.error_occurred) us[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred &&
+                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                us[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -103,12 +106,19 @@ int main(int argc, char** argv) {
     for (bool planar : {false, true})
         for (bool rgb : {false, true}) {
             benchmark::RegisterBenchmark(name("ours", planar, rgb).c_str(), BM_Ours, planar, rgb)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark(name("sdl2_image", planar, rgb).c_str(), BM_Sdl, planar,
                                          rgb)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
         }
-    benchmark::RegisterBenchmark("memcpy/640x480/rgb", BM_FrameCopy)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("memcpy/640x480/rgb", BM_FrameCopy)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collect report;
     benchmark::RunSpecifiedBenchmarks(&report);
