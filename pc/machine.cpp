@@ -197,13 +197,15 @@ void Machine::safe_point() {
     deliver_ticks(host_.now_us());
 }
 
+// Input is taken at the looks only: a key or a break from a real terminal
+// comes no later than a tick would.
 void Machine::poll_point() {
-    host_.poll(keyboard);
-    if (!if_ || pic.tick_in_service()) return;
     if (clock_skip_ > 0) {
         --clock_skip_;
         return;
     }
+    host_.poll(keyboard);
+    if (!if_ || pic.tick_in_service()) return;
     uint64_t now = host_.now_us();
     // The machine's waits end in a full safe point, which looks too: a
     // clock that moved since the last look moved by itself.

@@ -102,8 +102,8 @@ class Machine {
 
     // Port I/O, each a safe point. A port read and STI come by the million
     // in a poll loop (a wait for the retrace before each cell), and look at
-    // a real clock only every so many times: often enough that a tick
-    // comes at most a millisecond late.
+    // a real clock and take the host's input only every so many times:
+    // often enough that a tick comes at most a millisecond late.
     uint8_t in8(uint16_t port);
     void out8(uint16_t port, uint8_t v);
     void out16(uint16_t port, uint16_t v);

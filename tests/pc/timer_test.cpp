@@ -191,40 +191,53 @@ TEST(Timing, TickTimesAreThoseOfTheWideFormulaForEveryCount) {
     }
 }
 
-// A real clock made exact: every safe point takes `step_ns` of it, in the
-// poll that begins it.
-struct SteadyPollHost : FakeHost {
-    uint64_t step_ns = 0, ns = 0;
+// A real clock made exact: the program below moves it on by `step_ns`
+// before each of its port reads and STIs. Typed keys come at the next poll.
+struct SteadyHost : FakeHost {
+    uint64_t ns = 0;
     int clock_reads = 0;
     uint64_t now_us() override {
         ++clock_reads;
         return ns / 1000;
     }
-    void poll(pc::KeySink&) override { ns += step_ns; }
+    void poll(pc::KeySink& sink) override {
+        for (uint16_t k : typed) sink.key(k);
+        typed.clear();
+    }
 };
 
-TEST(TimerPolls, APollLoopSeesEachTickWithinAMillisecondAndSeldomReadsTheClock) {
+TEST(TimerPolls, APollLoopSeesEachTickAndKeyWithinAMillisecondAndSeldomReadsTheClock) {
     for (uint64_t step_ns : {5, 100, 2000, 30000}) {
         SCOPED_TRACE(step_ns);
-        SteadyPollHost host;
-        host.step_ns = step_ns;
+        SteadyHost host;
         pc::Machine m(host, test_config());
         uint64_t worst_late_us = 0;
         m.vectors.set(0x1C, m.vectors.add_handler([&](pc::IntCall&) {
             worst_late_us = std::max(worst_late_us, host.ns / 1000 - m.tick_time_us(m.ticks()));
         }));
+        auto status = [&] {
+            host.ns += step_ns;
+            return m.in8(0x3DA);
+        };
         host.clock_reads = 0;
+        uint64_t points = 0, typed_ns = 0, key_seen_ns = 0;
         while (m.ticks() < 20) {
-            while (m.in8(0x3DA) & 1) {
+            if (m.ticks() == 10 && !typed_ns) {
+                host.typed.push_back(pc::keys::kEnter);
+                typed_ns = host.ns;
             }
+            if (typed_ns && !key_seen_ns && !m.keyboard.empty()) key_seen_ns = host.ns;
+            while (status() & 1) ++points;
             m.cli();
-            while (!(m.in8(0x3DA) & 1)) {
-            }
+            while (!(status() & 1)) ++points;
+            host.ns += step_ns;
             m.sti();
+            points += 3;
         }
         EXPECT_LE(worst_late_us, 1000u);
-        const uint64_t polls = host.ns / step_ns, elapsed_us = host.ns / 1000;
-        EXPECT_LE(uint64_t(host.clock_reads), std::min(polls, elapsed_us / 250 + 64));
+        ASSERT_NE(key_seen_ns, 0u) << "a key typed meanwhile comes";
+        EXPECT_LE(key_seen_ns - typed_ns, 1'000'000u);
+        EXPECT_LE(uint64_t(host.clock_reads), std::min(points, host.ns / 1000 / 250 + 64));
     }
 }
 
