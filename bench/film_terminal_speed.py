@@ -8,19 +8,13 @@ interleaved runs and terminal / virtual.
 Usage: film_terminal_speed.py BIN_DIR [RUNS] [MB]
 """
 import os
-import pty
-import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-
-def record(payload):
-    n = len(payload)
-    return struct.pack("<H", n) + payload + struct.pack("<H", n)
+from bench_film_host import record, run_on_pty
 
 
 def screen(i):
@@ -37,30 +31,6 @@ def write_films(work, mb):
         f.write(screen(0))
 
 
-def on_pty(argv, cwd):
-    """Seconds until argv, on a pseudo terminal of its own, has ended and
-    the last of its output has been read."""
-    start = time.monotonic()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        os.environ["TERM"] = "xterm-256color"
-        os.execv(argv[0], argv)
-    while True:
-        select.select([fd], [], [])
-        try:
-            if not os.read(fd, 1 << 16):
-                break
-        except OSError:
-            break
-    _, status = os.waitpid(pid, 0)
-    os.close(fd)
-    took = time.monotonic() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{argv} ended with {os.waitstatus_to_exitcode(status)}")
-    return took
-
-
 def virtual(bin_dir, work, name):
     start = time.monotonic()
     subprocess.run([os.path.join(bin_dir, "pcrun"), "--drive", f"D={work}", "--", "vsplay",
@@ -69,7 +39,12 @@ def virtual(bin_dir, work, name):
 
 
 def terminal(bin_dir, work, name):
-    return on_pty([os.path.join(bin_dir, "vsplay"), f"{name}.VSF"], work)
+    """Until it has ended and the last of its output has been read."""
+    start = time.monotonic()
+    _, _, code = run_on_pty([os.path.join(bin_dir, "vsplay"), f"{name}.VSF"], work)
+    if code != 0:
+        sys.exit(f"vsplay {name}.VSF ended with {code}")
+    return time.monotonic() - start
 
 
 def median(xs):
