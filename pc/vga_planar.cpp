@@ -1,5 +1,6 @@
 #include "pc/vga_planar.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -21,11 +22,12 @@ constexpr std::array<uint32_t, 256> kPlaneNibbles = [] {
 }();
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// 32 pixels a step: each plane's four bytes spread to one byte a pixel, the
-// four planes' bits make the colour number, three byte lookups give each
-// pixel's blue, green and red, and interleaving them gives the pixels. The
-// lanes hold their pixels in the order that the interleaving, which stays
-// in each lane, puts back in a row.
+// 32 pixels a step. Each plane's four bytes go to all eight dwords, dword d
+// shifted so that bit 7 - d of each byte (pixel d of its eight) lands on
+// the plane's bit of the colour number; one shuffle puts the numbers in
+// order, three lookups give each pixel's blue, green and red, and
+// interleaving them gives the pixels. The order is the one that the
+// interleaving, which stays within each lane, puts back in a row.
 __attribute__((target("avx2"))) size_t planar_to_rgb_avx2(const VgaPlanes& p, size_t bytes,
                                                           const std::array<uint32_t, 16>& colour,
                                                           uint32_t* dst) {
@@ -35,25 +37,38 @@ __attribute__((target("avx2"))) size_t planar_to_rgb_avx2(const VgaPlanes& p, si
     const __m256i blue = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i*)channel[0]));
     const __m256i green = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i*)channel[1]));
     const __m256i red = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i*)channel[2]));
-    alignas(32) uint8_t source[32], bit[32];
+    alignas(32) int32_t right[4][8], left[4][8];
+    for (int q = 0; q < 4; ++q)
+        for (int d = 0; d < 8; ++d) {
+            right[q][d] = std::max(7 - d - q, 0);
+            left[q][d] = std::max(q - 7 + d, 0);
+        }
+    __m256i to_right[4], to_left[4];
+    for (int q = 0; q < 4; ++q) {
+        to_right[q] = _mm256_load_si256((const __m256i*)right[q]);
+        to_left[q] = _mm256_load_si256((const __m256i*)left[q]);
+    }
+    // Lane byte j of the result: pixel x of the 32, from byte x / 8 of
+    // dword x % 8.
+    alignas(32) uint8_t from[32];
     for (int j = 0; j < 32; ++j) {
         int k = j % 16, x = k / 4 * 8 + j / 16 * 4 + k % 4;
-        source[j] = uint8_t(x / 8);
-        bit[j] = uint8_t(0x80 >> (x % 8));
+        from[j] = uint8_t(x % 4 * 4 + x / 8);
     }
-    const __m256i spread = _mm256_load_si256((const __m256i*)source);
-    const __m256i mask = _mm256_load_si256((const __m256i*)bit);
+    const __m256i order = _mm256_load_si256((const __m256i*)from);
     const __m256i zero = _mm256_setzero_si256();
     size_t b = 0;
     for (; b + 4 <= bytes; b += 4, dst += 32) {
         __m256i index = zero;
+#pragma GCC unroll 4
         for (int q = 0; q < 4; ++q) {
             uint32_t four;
             std::memcpy(&four, p[q] + b, 4);
-            __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(four)), spread);
-            __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(v, mask), mask);
-            index = _mm256_or_si256(index, _mm256_and_si256(set, _mm256_set1_epi8(char(1 << q))));
+            __m256i v = _mm256_srlv_epi32(_mm256_set1_epi32(int(four)), to_right[q]);
+            if (q > 0) v = _mm256_sllv_epi32(v, to_left[q]);
+            index = _mm256_or_si256(index, _mm256_and_si256(v, _mm256_set1_epi8(char(1 << q))));
         }
+        index = _mm256_shuffle_epi8(index, order);
         __m256i bl = _mm256_shuffle_epi8(blue, index);
         __m256i gr = _mm256_shuffle_epi8(green, index);
         __m256i rd = _mm256_shuffle_epi8(red, index);
