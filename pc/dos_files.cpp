@@ -1,5 +1,6 @@
 #include "pc/dos_files.h"
 
+#include "pc/dos_folder_names.h"
 #include "pc/dos_names.h"
 #include "pc/host_file.h"
 #include "pc/machine.h"
@@ -120,13 +121,13 @@ std::vector<std::string> split_components(std::string_view rest) {
 
 // The names of a host folder as DOS shows them, or the errno of opening it.
 struct Listing {
-    std::vector<DosName> names;
+    std::shared_ptr<const std::vector<DosName>> names;
     int error = 0;
 };
 
 Listing list_folder(const std::string& dir) {
     Listing l;
-    l.names = dos_names_of_folder(dir, &l.error);
+    l.names = dos_folder_names(dir, &l.error);
     return l;
 }
 
@@ -145,7 +146,7 @@ uint16_t step(std::string& here, const std::string& part, bool last, const std::
     }
     Listing l = list_folder(here);
     if (l.error) return l.error == ENOENT ? doserr::kPathNotFound : dos_error_for(l.error, false);
-    const DosName* found = dos_find(l.names, part);
+    const DosName* found = dos_find(*l.names, part);
     if (!found) return last ? doserr::kFileNotFound : doserr::kPathNotFound;
     here = join(here, found->host);
     if (!last && !is_directory(here)) return doserr::kPathNotFound;
@@ -281,6 +282,12 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t offset, uint8_t ori
     if (pos < 0) return {false, 0, doserr::kInvalidFunction};
     f.pos = uint64_t(pos);
     return {true, dos_view(f.pos), 0};
+}
+
+std::optional<HostStamp> DosFiles::stamp(uint16_t handle) const {
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return std::nullopt;
+    return host_stamp(it->second.fd);
 }
 
 DosFiles::Result DosFiles::attributes(std::string_view path) {
