@@ -96,22 +96,29 @@ void BatchRunner::go_to(const BatchCommand& c) {
     std::string label = batch_label(c.arg);
     Frame& f = frames_.back();
     std::optional<uint32_t> to;
-    if (!label.empty()) {
-        with_file(f, [&](const BatchFile& file) {
-            if (file.text) {
-                to = batch_text_label(*file.text, label, f.utf8);
+    auto find = [&](const BatchFile& file) {
+        if (file.text) {
+            to = batch_text_label(*file.text, label, f.utf8);
+            return;
+        }
+        for (uint32_t at = 0;;) {
+            BatchLine line = batch_read_line(file.read, at, f.utf8);
+            if (line.end) return;
+            if (batch_line_label(line) == label) {
+                to = line.next;
                 return;
             }
-            for (uint32_t at = 0;;) {
-                BatchLine line = batch_read_line(file.read, at, f.utf8);
-                if (line.end) return;
-                if (batch_line_label(line) == label) {
-                    to = line.next;
-                    return;
-                }
-                at = line.next;
-            }
-        });
+            at = line.next;
+        }
+    };
+    // A break while the label is looked for asks; on N the GOTO goes on.
+    while (!label.empty()) {
+        try {
+            with_file(f, find);
+            break;
+        } catch (const Break&) {
+            on_break();
+        }
     }
     if (to) {
         f.offset = *to;

@@ -64,7 +64,7 @@ void BatchRunner::run_until(size_t depth) {
         try {
             step();
         } catch (const Break&) {
-            if (ask_break()) throw End{BATCH_EXIT_BREAK};
+            on_break();
         }
     }
 }
@@ -264,6 +264,10 @@ void BatchRunner::run_command(const BatchCommand& c) {
         // The programs write to the screen, not to DOS's output.
         return program(c.word, c.arg, false);
     }
+}
+
+void BatchRunner::on_break() {
+    if (ask_break()) throw End{BATCH_EXIT_BREAK};
 }
 
 bool BatchRunner::ask_break() {

@@ -102,6 +102,8 @@ class BatchRunner {
     std::shared_ptr<BatchText> kept_text(uint16_t handle, const BatchRead& read);
     std::vector<std::string> params_of(const Frame& f) const;
     bool ask_break();
+    // Ctrl-Break came: the question, and the end of the batch file on J.
+    void on_break();
     void pace();
 
     // Messages go to the screen through the BIOS teletype; a command's

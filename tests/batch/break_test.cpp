@@ -1,10 +1,12 @@
-// The interpreter on a host whose clock runs on by itself, as a terminal's
-// does: lines run without waits, and the PC's clock and Ctrl-Break go on.
+// Ctrl-Break in endless loops: on a host whose clock runs on by itself, as a
+// terminal's does, lines run without waits and the PC's clock goes on; a
+// break at any DOS call of a line asks, and N goes on where it was.
 #include "batch/stapel.h"
 #include "pc/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +68,7 @@ void clock_program(pc::Machine& m) {
     m.dos.terminate(1);
 }
 
-TEST(BatchRealClock, AnEndlessLoopRunsWithoutWaitsAndEndsOnCtrlBreak) {
+TEST(BatchBreak, AnEndlessLoopRunsWithoutWaitsAndEndsOnCtrlBreak) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("batch_real_clock_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -91,6 +93,57 @@ TEST(BatchRealClock, AnEndlessLoopRunsWithoutWaitsAndEndsOnCtrlBreak) {
         << h.lines;
     EXPECT_EQ(h.waits_before_break, 0) << "the lines waited";
     EXPECT_GT(h.presents_before_break, 0) << "the screen was not shown while they ran";
+}
+
+// A break at the n-th safe point, N, and one later, J; virtual time.
+class BreakAtHost : public pc::Host {
+  public:
+    explicit BreakAtHost(int at) : at_(at) {}
+    std::string lines;
+
+    uint64_t now_us() override { return now_; }
+    void wait(uint64_t deadline_us, bool) override {
+        if (!answer_) now_ = std::max(now_, deadline_us);
+    }
+    void poll(pc::KeySink& sink) override {
+        ++polls_;
+        if (answer_) {
+            sink.key(uint16_t(*answer_));
+            answer_.reset();
+        } else if (polls_ == at_ || polls_ == at_ + 500) {
+            answer_ = polls_ == at_ ? 'n' : 'j';
+            sink.ctrl_break();
+        }
+    }
+    void present(pc::Machine&) override {}
+    void line_output(uint8_t ch, uint8_t) override { lines += char(ch); }
+
+  private:
+    int at_, polls_ = 0;
+    uint64_t now_ = 0;
+    std::optional<char> answer_;
+};
+
+TEST(BatchBreak, NGoesOnWhereverInTheLineTheBreakCame) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("batch_break_at_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "T.BAT") << "@ECHO OFF\r\n:a\r\nGOTO a\r\n";
+    // Every safe point of a few rounds of the loop, once it runs.
+    for (int at = 30; at <= 60; ++at) {
+        SCOPED_TRACE("break at safe point " + std::to_string(at));
+        BreakAtHost h(at);
+        pc::MachineConfig cfg;
+        cfg.start_ticks = 0;
+        cfg.drives['D'] = dir.string();
+        cfg.args = {"T.BAT"};
+        pc::Machine m(h, cfg);
+        m.dos.set_current_disk(3);
+        EXPECT_EQ(m.run(stapel_main), 255);
+        EXPECT_EQ(h.lines, "^C\r\nSoll die Stapeldatei hier enden (J/N)? N\r\n"
+                           "^C\r\nSoll die Stapeldatei hier enden (J/N)? J\r\n");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
