@@ -12,18 +12,14 @@ in a temporary HOME; it is left out, with a note, when it is not installed.
 Usage: stapel_vs_dosbox.py BIN_DIR [RUNS]
 """
 import os
-import pty
-import select
 import shutil
-import signal
 import statistics
-import struct
-import subprocess
 import sys
 import tempfile
-import termios
-import fcntl
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_film_host import run_on_pty  # noqa: E402
 
 FILES = 500
 
@@ -62,39 +58,12 @@ def write_batch(path, lines):
         f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
 
 
-LIMIT_S = 300
-
-
-def run_on_pty(argv, cwd, env=None):
-    """Seconds from start to exit of argv on an 80x25 pseudo terminal of
-    its own, all it writes read and dropped; and its exit status. A run
-    past LIMIT_S is ended and the benchmark with it."""
+def timed_on_pty(argv, cwd):
+    """Seconds from start to exit of argv on a pseudo terminal of its own,
+    all it writes read; and its exit status."""
     start = time.monotonic()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        os.environ["TERM"] = "xterm-256color"
-        if env:
-            os.environ.update(env)
-        os.execv(argv[0], argv)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    while True:
-        if time.monotonic() - start > LIMIT_S:
-            os.kill(pid, signal.SIGKILL)
-            os.waitpid(pid, 0)
-            sys.exit(f"{' '.join(argv)} ran past {LIMIT_S} s")
-        r, _, _ = select.select([fd], [], [], 1.0)
-        if r:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                data = b""
-            if not data:
-                break
-    _, status = os.waitpid(pid, 0)
-    took = time.monotonic() - start
-    os.close(fd)
-    return took, os.waitstatus_to_exitcode(status)
+    _, _, code = run_on_pty(argv, cwd)
+    return time.monotonic() - start, code
 
 
 class Stapel:
@@ -104,7 +73,7 @@ class Stapel:
         self.exe, self.work = os.path.join(bin_dir, "stapel"), work
 
     def run(self, bat):
-        took, code = run_on_pty([self.exe, bat], self.work)
+        took, code = timed_on_pty([self.exe, bat], self.work)
         if code != 0:
             sys.exit(f"stapel {bat} ended with {code}")
         return took
@@ -118,12 +87,12 @@ class Dosbox:
         self.exe = shutil.which("dosbox")
 
     def run(self, bat):
-        env = {"HOME": self.home, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+        os.environ.update(HOME=self.home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         # CALL: a batch file started from the command line without it would
         # take the place of the rest, and the closing EXIT would never come.
         argv = [self.exe, "-c", f"mount c {self.work}", "-c", "c:", "-c", f"CALL {bat}",
                 "-c", "exit"]
-        took, code = run_on_pty(argv, self.work, env)
+        took, code = timed_on_pty(argv, self.work)
         if code != 0:
             sys.exit(f"dosbox on {bat} ended with {code}")
         return took
