@@ -288,6 +288,15 @@ TEST(BatchRunner, PauseAndCtrlBreak) {
     });
 }
 
+// Headless, time moves only while a program waits: the interpreter gives
+// the machine its ticks, and the run's time limit ends an endless loop.
+TEST(BatchRunner, AnEndlessLoopEndsAtTheTimeout) {
+    BatchRig rig;
+    rig.files = {{"T.BAT", "@ECHO OFF\r\n:a\r\nGOTO a\r\n"}};
+    rig.timeout_ms = 2000;
+    EXPECT_EQ(rig.run({"T.BAT"}).code, host::HeadlessHost::kTimeoutCode);
+}
+
 TEST(BatchRunner, BrokenBatchFiles) {
     std::string junk;
     std::mt19937 rnd(12);
