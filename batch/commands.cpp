@@ -137,7 +137,8 @@ void BatchRunner::if_command(const BatchCommand& c) {
         yes = errorlevel_ >= c.level;
         break;
     case BatchCondition::Exist:
-        yes = has_wildcard(c.left) ? !pc::dos_find(m_, c.left).empty() : is_file(m_, c.left);
+        yes = has_wildcard(c.left) ? !pc::dos_matching_names(m_, c.left).empty()
+                                   : is_file(m_, c.left);
         break;
     case BatchCondition::Equal:
         yes = c.left == c.right;
@@ -161,7 +162,7 @@ void BatchRunner::for_command(const BatchCommand& c) {
         // Found names keep the drive and folder the pattern gave.
         size_t cut = item.find_last_of("\\/:");
         std::string folder = cut == std::string::npos ? "" : item.substr(0, cut + 1);
-        for (const auto& name : pc::dos_find(m_, item)) values.push_back(folder + name);
+        for (const auto& name : pc::dos_matching_names(m_, item)) values.push_back(folder + name);
     }
     const std::string var = std::string("%") + c.var;
     in_for_ = true;
@@ -238,8 +239,9 @@ void BatchRunner::pause(const BatchCommand&) {
     lines_since_wait_ = 0;
     uint16_t k = m_.keyboard.read();
     emit("\r\n");
-    // Ctrl-Break leaves a zero word; DOS asks about the break now.
-    if (k == 0) m_.dos.check_break();
+    // PAUSE reads its key through DOS, whose keyboard input finds the zero
+    // word Ctrl-Break leaves and asks about the break now.
+    if (k == 0) m_.dos.check_break_in_char_io();
 }
 
 void BatchRunner::cls(const BatchCommand&) {

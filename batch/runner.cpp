@@ -85,7 +85,9 @@ void BatchRunner::pace() {
 
 void BatchRunner::step() {
     pace();
-    m_.dos.check_break();
+    // The interpreter looks for a break before each line whatever BREAK
+    // says, so a break noted while a program ran asks its question here.
+    m_.dos.check_break_in_char_io();
     Frame& f = frames_.back();
     BatchLine line = read_line(f, f.offset);
     if (line.end) {
@@ -354,7 +356,7 @@ std::string BatchRunner::batch_file(std::string_view word, bool any_extension) c
     return name;
 }
 
-void BatchRunner::start(std::string path, std::vector<std::string> params, bool call) {
+void BatchRunner::start(const std::string& path, std::vector<std::string> params, bool call) {
     Frame f = frame_for(path, std::move(params));
     if (!call) {
         // A batch file started without CALL takes the place of this one.

@@ -1,4 +1,5 @@
 #pragma once
+#include "pc/dos_result.h"
 #include "pc/far_ptr.h"
 #include "pc/memory.h"
 
@@ -51,10 +52,7 @@ class Dos {
     // own; when it ends its files are closed, its blocks freed and INT 22h,
     // 23h and 24h set back as they were. Error 2 for a name the table lacks,
     // 8 without memory for the PSP.
-    struct Result {
-        bool ok;
-        uint16_t value;
-    };
+    using Result = DosResult;
     Result exec(std::string_view name, std::string_view tail);
     // 4Dh: the return code of the last child in AL, in AH how it ended
     // (0 normally, 1 by Ctrl-C).
@@ -80,15 +78,26 @@ class Dos {
     };
     Time time_of_day();
 
-    // Ctrl-C checking: DOS's own INT 1Bh handler sets this flag, and the
-    // next DOS call raises INT 23h.
+    // Ctrl-C checking: DOS's own INT 1Bh handler notes the break, and DOS
+    // raises INT 23h for it where it next looks. Its character I/O (01h to
+    // 0Ch, the keyboard and screen through DOS) always looks; its other
+    // calls only with BREAK ON. A program that reads the keyboard through
+    // the BIOS and does no character I/O never sees INT 23h under BREAK OFF,
+    // and the note waits for whoever looks next (the batch interpreter).
     void request_break() { break_pending_ = true; }
+    bool break_pending() const { return break_pending_; }
+    // What every DOS call does first, and what the character I/O does.
     void check_break();
+    void check_break_in_char_io();
+    // 33h 00h and 01h. Off, as DOS starts without BREAK=ON.
+    bool break_checking() const { return break_checking_; }
+    void set_break_checking(bool on) { break_checking_ = on; }
 
   private:
     Machine& m_;
     uint8_t current_disk_ = 2;
     bool break_pending_ = false;
+    bool break_checking_ = false;
     uint16_t psp_ = map::kPspSeg;
     uint16_t child_code_ = 0;
     void write_tail(uint16_t psp, std::string_view tail);

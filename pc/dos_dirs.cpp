@@ -1,11 +1,14 @@
 #include "pc/dos_dirs.h"
 
 #include "pc/dos_names.h"
+#include "pc/host_root.h"
 #include "pc/machine.h"
 
 #include <algorithm>
-#include <dirent.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pc {
 
@@ -32,29 +35,7 @@ std::string fields_of(std::string_view name) {
     return out;
 }
 
-// The host folder a drive's root stands for: a mounted folder, else the
-// host's root (C:).
-std::string root_of(const Machine& m, int drive) {
-    const auto& drives = m.config().drives;
-    if (auto it = drives.find(char('A' + drive)); it != drives.end()) {
-        std::string root = it->second;
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        return root;
-    }
-    return "/";
-}
-
 } // namespace
-
-std::string DosFiles::current_dir(int drive) const {
-    if (auto it = cwd_.find(drive); it != cwd_.end()) return it->second;
-    if (m_.config().drives.count(char('A' + drive))) return root_of(m_, drive);
-    return host_cwd_;
-}
-
-void DosFiles::set_current_dir(int drive, std::string host_path) {
-    cwd_[drive] = std::move(host_path);
-}
 
 std::pair<std::string, std::string_view> dos_split_folder(std::string_view path) {
     size_t cut = path.find_last_of("\\/:");
@@ -71,55 +52,67 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
 
 uint16_t dos_change_dir(Machine& m, std::string_view path) {
     m.dos.check_break();
-    // "\" and "D:" name a folder, not an entry in it.
+    // "\\" and "D:" name a folder, not an entry in it.
     std::string dir(path);
     if (dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':') dir += '.';
     DosFiles::Resolved r = m.files.resolve(dir);
     if (r.drive_not_ready || r.error == doserr::kFileNotFound) return doserr::kPathNotFound;
     if (r.error) return r.error;
-    struct stat st {};
-    if (stat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return doserr::kPathNotFound;
+    if (r.device != DosDevice::None) return doserr::kPathNotFound;
+    int fd = DosFiles::open_resolved(r, O_PATH | O_DIRECTORY);
+    if (fd < 0) return fd == -EXDEV ? doserr::kAccessDenied : doserr::kPathNotFound;
+    ::close(fd);
     m.files.set_current_dir(r.drive, r.host_path);
     return 0;
 }
 
 std::string dos_current_dir_text(Machine& m, int drive) {
-    std::string root = root_of(m, drive), here = m.files.current_dir(drive);
-    std::string rest = here.size() > root.size() ? here.substr(root.size()) : "";
-    std::string out;
+    DosFiles::Resolved here = m.files.resolve(std::string(1, char('A' + drive)) + ":.");
+    if (here.error || here.drive_not_ready) return {};
+    HostRoot root(here.root);
+    std::string out, parent;
     size_t start = 0;
+    const std::string& rest = here.relative;
     while (start < rest.size()) {
         size_t slash = rest.find('/', start);
         if (slash == std::string::npos) slash = rest.size();
         std::string part = rest.substr(start, slash - start);
-        if (!part.empty()) {
-            std::string shown = part;
-            for (const DosName& n : dos_names_of_folder(here.substr(0, root.size() + start)))
+        std::string shown = part;
+        if (int fd = root.open(parent, O_RDONLY | O_DIRECTORY); fd >= 0) {
+            for (const DosName& n : dos_names_of_folder(fd))
                 if (n.host == part) shown = n.short_name;
-            out += (out.empty() ? "" : "\\") + shown;
+            ::close(fd);
         }
+        out += (out.empty() ? "" : "\\") + shown;
+        parent = rest.substr(0, slash);
         start = slash + 1;
     }
     return out;
 }
 
-std::vector<std::string> dos_find(Machine& m, std::string_view pattern, bool folders) {
+std::vector<std::string> dos_matching_names(Machine& m, std::string_view pattern, bool folders) {
     m.dos.check_break();
     auto [folder, name] = dos_split_folder(pattern);
     std::string wanted = dos_short_name(name);
     std::vector<std::string> found;
     if (wanted.empty()) return found;
     DosFiles::Resolved r = m.files.resolve(folder);
-    if (r.error || r.drive_not_ready) return found;
-    for (const DosName& n : dos_names_of_folder(r.host_path)) {
-        const std::string& host_name = n.host;
-        const std::string& shown = n.short_name;
-        if (!dos_wildcard_match(wanted, shown)) continue;
+    if (r.error || r.drive_not_ready || r.device != DosDevice::None) return found;
+    HostRoot root(r.root);
+    int dir = root.open(r.relative, O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return found;
+    std::vector<DosName> names = dos_names_of_folder(dir);
+    ::close(dir);
+    for (const DosName& n : names) {
+        if (!dos_wildcard_match(wanted, n.short_name)) continue;
+        // What lies outside the drive (a link that leads out) is not shown.
+        int fd = root.open(r.relative.empty() ? n.host : r.relative + "/" + n.host, O_PATH);
+        if (fd < 0) continue;
         struct stat st {};
-        std::string full = r.host_path + (r.host_path.back() == '/' ? "" : "/") + host_name;
-        if (stat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode) ? !folders : !S_ISREG(st.st_mode)) continue;
-        found.push_back(shown);
+        bool seen = fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!seen || (S_ISDIR(st.st_mode) ? !folders : !S_ISREG(st.st_mode))) continue;
+        found.push_back(n.short_name);
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

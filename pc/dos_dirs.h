@@ -23,7 +23,8 @@ std::string dos_current_dir_text(Machine& m, int drive);
 // `folders`, the folders) that match the last part of `pattern`, a name with
 // the wildcards * and ?, in the folder the rest of it names. Names come in
 // their 8.3 form, upper case, sorted; none when the folder is not there.
-std::vector<std::string> dos_find(Machine& m, std::string_view pattern, bool folders = false);
+std::vector<std::string> dos_matching_names(Machine& m, std::string_view pattern,
+                                            bool folders = false);
 
 // A DOS path as the folder that holds its last name ("." for the current
 // one, "D:." or "SUB\\." otherwise) and that name.

@@ -3,6 +3,7 @@
 #include "pc/dos_folder_names.h"
 #include "pc/dos_names.h"
 #include "pc/host_file.h"
+#include "pc/host_root.h"
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kReadFault = 0x0B;
+constexpr uint8_t kWriting = 0x01, kCharDevice = 0x80;
 constexpr int kRetryLimit = 3;
 
 uint16_t dos_error_for(int err, bool last_component) {
@@ -32,21 +34,6 @@ uint16_t dos_error_for(int err, bool last_component) {
     default:
         return doserr::kAccessDenied;
     }
-}
-
-std::string parent_of(const std::string& path, const std::string& root) {
-    if (path == root) return root;
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0) return root.empty() ? "/" : root;
-    std::string up = path.substr(0, slash);
-    return up.size() < root.size() ? root : up;
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-    std::string path = dir;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
 }
 
 std::string host_current_directory() {
@@ -66,7 +53,7 @@ DosFiles::~DosFiles() {
 void DosFiles::close_owned_by(uint16_t psp) {
     for (auto it = handles_.begin(); it != handles_.end();) {
         if (it->second.owner == psp) {
-            ::close(it->second.fd);
+            if (it->second.fd >= 0) ::close(it->second.fd);
             it = handles_.erase(it);
         } else {
             ++it;
@@ -75,38 +62,35 @@ void DosFiles::close_owned_by(uint16_t psp) {
 }
 
 void DosFiles::close_all() {
-    for (auto& [handle, file] : handles_) ::close(file.fd);
+    for (auto& [handle, file] : handles_)
+        if (file.fd >= 0) ::close(file.fd);
     handles_.clear();
 }
 
-namespace {
-
-// The host folder a drive letter stands for, where its relative paths
-// start, or why it has none.
-struct DriveRoot {
-    std::string root, start;
-    uint16_t error = 0;
-    bool not_ready = false;
-};
-
-// `current` is the drive's current folder on the host.
-DriveRoot drive_root(const Machine& m, char letter, const std::string& current) {
-    DriveRoot d;
-    const auto& drives = m.config().drives;
-    if (auto it = drives.find(letter); it != drives.end()) {
-        d.root = it->second;
-        while (d.root.size() > 1 && d.root.back() == '/') d.root.pop_back();
-        d.start = current;
-    } else if (letter == 'C') {
-        d.root.assign(1, '/');
-        d.start = current;
-    } else if ((letter == 'A' || letter == 'B') && m.config().floppies > 0) {
-        d.not_ready = true;
-    } else {
-        d.error = doserr::kInvalidDrive;
+std::string DosFiles::root_dir(int drive) const {
+    const auto& drives = m_.config().drives;
+    if (auto it = drives.find(char('A' + drive)); it != drives.end()) {
+        std::string root = it->second;
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        return root;
     }
-    return d;
+    return drive == 2 ? host_cwd_ : std::string();
 }
+
+std::string DosFiles::current_dir(int drive) const {
+    if (auto it = cwd_.find(drive); it != cwd_.end()) return it->second;
+    return root_dir(drive);
+}
+
+void DosFiles::set_current_dir(int drive, std::string host_path) {
+    cwd_[drive] = std::move(host_path);
+}
+
+int DosFiles::open_resolved(const Resolved& r, int flags, mode_t mode) {
+    return HostRoot(r.root).open(r.relative, flags, mode);
+}
+
+namespace {
 
 std::vector<std::string> split_components(std::string_view rest) {
     std::vector<std::string> parts(1);
@@ -119,37 +103,36 @@ std::vector<std::string> split_components(std::string_view rest) {
     return parts;
 }
 
-// The names of a host folder as DOS shows them, or the errno of opening it.
-struct Listing {
-    std::shared_ptr<const std::vector<DosName>> names;
-    int error = 0;
-};
-
-Listing list_folder(const std::string& dir) {
-    Listing l;
-    l.names = dos_folder_names(dir, &l.error);
-    return l;
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
 }
 
-bool is_directory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Where a host path lies below `root`, or "" (the root) when it lies
+// elsewhere.
+std::string relative_to(const std::string& path, const std::string& root) {
+    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return {};
+    if (root == "/") return path.substr(1);
+    return path[root.size()] == '/' ? path.substr(root.size() + 1) : std::string();
 }
 
-// From the host folder `here` on through one name component of a DOS
-// path (the last one names the file); 0 or the DOS error.
-uint16_t step(std::string& here, const std::string& part, bool last, const std::string& root) {
+// From the folder `here` (below the root) on through one name component of
+// a DOS path (the last one names the file); 0 or the DOS error.
+uint16_t step(const HostRoot& root, std::string& here, const std::string& part, bool last) {
     if (part == "." || (part.empty() && !last)) return 0;
     if (part == "..") {
-        here = parent_of(here, root);
+        size_t slash = here.find_last_of('/');
+        here.erase(slash == std::string::npos ? 0 : slash);
         return 0;
     }
-    Listing l = list_folder(here);
-    if (l.error) return l.error == ENOENT ? doserr::kPathNotFound : dos_error_for(l.error, false);
-    const DosName* found = dos_find(*l.names, part);
+    int fd = root.open(here, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return fd == -ENOENT ? doserr::kPathNotFound : dos_error_for(-fd, false);
+    int error = 0;
+    auto names = dos_folder_names(fd, &error);
+    ::close(fd);
+    if (error) return dos_error_for(error, false);
+    const DosName* found = dos_entry_for(*names, part);
     if (!found) return last ? doserr::kFileNotFound : doserr::kPathNotFound;
     here = join(here, found->host);
-    if (!last && !is_directory(here)) return doserr::kPathNotFound;
     return 0;
 }
 
@@ -164,25 +147,47 @@ DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
         rest = path.substr(2);
     }
     r.drive = letter - 'A';
-    DriveRoot d = drive_root(m_, letter, current_dir(r.drive));
-    r.drive_not_ready = d.not_ready;
-    r.error = d.error;
-    if (d.not_ready || d.error) return r;
-
+    r.root = letter >= 'A' && letter <= 'Z' ? root_dir(r.drive) : std::string();
+    if (r.root.empty()) {
+        if ((letter == 'A' || letter == 'B') && m_.config().floppies > 0)
+            r.drive_not_ready = true;
+        else
+            r.error = doserr::kInvalidDrive;
+        return r;
+    }
+    HostRoot root(r.root);
+    if (root.error()) {
+        r.error = doserr::kInvalidDrive;
+        return r;
+    }
     bool from_root = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     std::vector<std::string> parts = split_components(from_root ? rest.substr(1) : rest);
-    std::string here = from_root ? d.root : d.start;
+    std::string here = from_root ? std::string() : relative_to(current_dir(r.drive), r.root);
+    r.device = dos_device_named(parts.back());
+    // A device is in every folder that is there.
+    if (r.device != DosDevice::None) parts.pop_back();
     for (size_t i = 0; i < parts.size() && !r.error; ++i)
-        r.error = step(here, parts[i], i + 1 == parts.size(), d.root);
-    if (!r.error) r.host_path = here;
+        r.error = step(root, here, parts[i], i + 1 == parts.size());
+    if (r.device != DosDevice::None && r.error == doserr::kFileNotFound)
+        r.error = doserr::kPathNotFound;
+    if (!r.error && r.device != DosDevice::None) {
+        int fd = root.open(here, O_PATH | O_DIRECTORY);
+        if (fd >= 0)
+            ::close(fd);
+        else
+            r.error =
+                fd == -ENOTDIR || fd == -ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
+    }
+    if (r.error) return r;
+    r.relative = here;
+    r.host_path = here.empty() ? r.root : (r.root == "/" ? "" : r.root) + "/" + here;
     return r;
 }
 
-uint16_t DosFiles::critical_error(int drive, uint8_t error_number) {
+uint16_t DosFiles::critical_error(int drive, uint8_t error_number, uint8_t kind) {
     for (int attempt = 0; attempt < kRetryLimit; ++attempt) {
         IntCall c;
-        // AH: disk error while reading, fail, retry and ignore allowed.
-        c.r.ax = uint16_t(0x38 << 8 | uint8_t(drive));
+        c.r.ax = uint16_t((0x38 | kind) << 8 | uint8_t(drive));
         c.r.di = error_number;
         m_.vectors.raise(0x24, c);
         if (c.r.carry) return c.r.ax; // the handler unwound to the call
@@ -205,33 +210,92 @@ DosFiles::Result DosFiles::open(std::string_view path, uint8_t mode) {
     Resolved r = resolve(path);
     if (r.drive_not_ready) return {false, critical_error(r.drive, kDriveNotReady)};
     if (r.error) return {false, r.error};
-    if (is_directory(r.host_path)) return {false, doserr::kAccessDenied};
+    if (r.device != DosDevice::None) return open_device(r);
     if (handles_.size() >= kHandleLimit - kFirstHandle) return {false, doserr::kTooManyFiles};
     static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    HostFile f = open_host_file(r.host_path, kFlags[access]);
+    HostFile f = open_host_file([&](int flags) { return open_resolved(r, flags); }, kFlags[access]);
     // A FIFO, socket or device is no file of a disk: DOS would refuse it as
     // it refuses a file it may not share.
     if (f.special) return {false, doserr::kAccessDenied};
     if (f.fd < 0) return {false, dos_error_for(f.error, true)};
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(f.fd);
+        return {false, doserr::kAccessDenied};
+    }
     return add_handle(f.fd, r.drive);
 }
 
-DosFiles::Result DosFiles::add_handle(int fd, int drive) {
+DosFiles::Result DosFiles::open_device(const Resolved& r) {
+    if (handles_.size() >= kHandleLimit - kFirstHandle) return {false, doserr::kTooManyFiles};
+    return add_handle(-1, r.drive, r.device);
+}
+
+DosFiles::Result DosFiles::add_handle(int fd, int drive, DosDevice device) {
     uint16_t handle = kFirstHandle;
     while (handles_.count(handle)) ++handle;
     if (handle >= kHandleLimit) {
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
         return {false, doserr::kTooManyFiles};
     }
-    handles_[handle] = {fd, drive, m_.dos.current_psp()};
+    handles_[handle] = {fd, drive, m_.dos.current_psp(), 0, device};
     return {true, handle};
+}
+
+DosFiles::Result DosFiles::read_device(OpenFile& f, uint8_t* dst, uint16_t count) {
+    switch (f.device) {
+    case DosDevice::Con:
+        // A line from the keyboard, echoed and ended by Enter, as DOS reads
+        // its console; what does not fit waits for the next read.
+        if (con_line_.empty()) {
+            for (;;) {
+                uint8_t ch = uint8_t(m_.keyboard.read());
+                if (ch == '\r') break;
+                if (ch == '\b') {
+                    if (con_line_.empty()) continue;
+                    con_line_.pop_back();
+                    for (uint8_t out : {uint8_t('\b'), uint8_t(' '), uint8_t('\b')})
+                        m_.video.teletype(out);
+                    continue;
+                }
+                if (ch == 0) continue;
+                con_line_ += char(ch);
+                m_.video.teletype(ch);
+            }
+            con_line_ += "\r\n";
+            m_.video.teletype('\r');
+            m_.video.teletype('\n');
+        }
+        {
+            uint16_t n = uint16_t(std::min<size_t>(count, con_line_.size()));
+            std::copy_n(con_line_.begin(), n, dst);
+            con_line_.erase(0, n);
+            return {true, n};
+        }
+    case DosDevice::NotReady:
+        return {false, critical_error(f.drive, kDriveNotReady, kCharDevice)};
+    default:
+        return {true, 0};
+    }
+}
+
+DosFiles::Result DosFiles::write_device(OpenFile& f, const uint8_t* src, uint16_t count) {
+    switch (f.device) {
+    case DosDevice::Con:
+        for (uint16_t i = 0; i < count; ++i) m_.video.teletype(src[i]);
+        return {true, count};
+    case DosDevice::NotReady:
+        return {false, critical_error(f.drive, kDriveNotReady, kCharDevice | kWriting)};
+    default:
+        return {true, count};
+    }
 }
 
 DosFiles::Result DosFiles::close(uint16_t handle) {
     m_.dos.check_break();
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {false, doserr::kInvalidHandle};
-    ::close(it->second.fd);
+    if (it->second.fd >= 0) ::close(it->second.fd);
     handles_.erase(it);
     return {true, 0};
 }
@@ -240,6 +304,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
     m_.dos.check_break();
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {false, doserr::kInvalidHandle};
+    if (it->second.device != DosDevice::None) return read_device(it->second, dst, count);
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(it->second.fd, dst + done, count - done, off_t(it->second.pos));
@@ -271,6 +336,8 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t offset, uint8_t ori
     // wide; what DOS hands back cannot be. Only the end needs the host:
     // handles are regular files, read and written at the pointer kept here.
     OpenFile& f = it->second;
+    // A device has no position: DOS leaves it at 0.
+    if (f.device != DosDevice::None) return {true, 0, 0};
     int64_t base = 0;
     if (origin == 1) base = int64_t(f.pos);
     if (origin == 2) {
@@ -295,8 +362,13 @@ DosFiles::Result DosFiles::attributes(std::string_view path) {
     Resolved r = resolve(path);
     if (r.drive_not_ready) return {false, critical_error(r.drive, kDriveNotReady)};
     if (r.error) return {false, r.error};
+    if (r.device != DosDevice::None) return {true, 0};
+    int fd = open_resolved(r, O_PATH);
+    if (fd < 0) return {false, dos_error_for(-fd, true)};
     struct stat st {};
-    if (stat(r.host_path.c_str(), &st) != 0) return {false, dos_error_for(errno, true)};
+    int got = fstat(fd, &st);
+    ::close(fd);
+    if (got != 0) return {false, doserr::kAccessDenied};
     return {true, uint16_t(S_ISDIR(st.st_mode) ? 0x10 : 0x20)};
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "pc/dos_names.h"
+#include "pc/dos_result.h"
 #include "pc/far_ptr.h"
 #include "pc/host_stamp.h"
 
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace pc {
 
@@ -25,16 +28,22 @@ namespace dos_seek {
 constexpr uint8_t kStart = 0, kCurrent = 1, kEnd = 2;
 }
 
-// DOS file services (INT 21h 3Dh-3Fh, 42h, 43h) on the drive mapping:
-// C: is the host's root, a relative path starts in the host's current
-// directory, a name component finds its host entry the way a long-name
-// file system shows it (see dos_names.h: DEMO.VSF finds demo.vsf,
-// VERYLO~1.VSF and verylongname.vsf find verylongname.vsf).
+// DOS file services (INT 21h 3Dh-3Fh, 42h, 43h) on the drive mapping. A
+// drive is a host folder, and nothing above its root is reachable: C: is
+// the folder the PC was started in unless the configuration mounts another
+// there, ".." at a root stays at the root, a symbolic link whose target
+// leaves the drive's folder is refused (access denied), and a host path is
+// no DOS name ("C:/etc" is the folder ETC of drive C:). A name component
+// finds its host entry the way a long-name file system shows it (see
+// dos_names.h: DEMO.VSF finds demo.vsf, VERYLO~1.VSF and verylongname.vsf
+// find verylongname.vsf). NUL, CON, PRN, AUX, COMn and LPTn are devices in
+// every folder (see DosDevice).
 // A: is a floppy drive without a diskette, B: too on a machine with two
-// floppy drives; their faults go through INT 24h. Other letters are invalid
-// unless the machine's configuration mounts a host folder there. FIFOs,
-// sockets and devices are refused (access denied) before anything could
-// block on them.
+// floppy drives; their faults go through INT 24h, and so does the use of a
+// device that is not ready. Other letters are invalid unless the
+// machine's configuration mounts a host folder there. FIFOs, sockets and
+// host devices are refused (access denied) before anything could block on
+// them.
 //
 // Paths are code page 437 bytes as the program holds them. Results are
 // success plus a value (handle, count) or a DOS error code.
@@ -45,10 +54,7 @@ class DosFiles {
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
 
-    struct Result {
-        bool ok;
-        uint16_t value; // handle or byte count on success, DOS error code on failure
-    };
+    using Result = DosResult; // value: handle or byte count
     struct SeekResult {
         bool ok;
         uint32_t position; // on success, as DOS sees it (see dos_view)
@@ -81,37 +87,52 @@ class DosFiles {
     void close_owned_by(uint16_t psp);
     void close_all();
 
-    // The current folder of a drive as a host path (C: starts in the host's
-    // current directory, a mounted drive at its root), and its change (3Bh
-    // checks the path first).
+    // The host folder a drive stands for ("" for a letter without one),
+    // its current folder as a host path (at first its root), and its
+    // change (3Bh checks the path first; a folder outside the root counts
+    // as the root).
+    std::string root_dir(int drive) const;
     std::string current_dir(int drive) const;
     void set_current_dir(int drive, std::string host_path);
 
     // Where a DOS path lands on the host, or the DOS error code. Drive
-    // faults are not raised here.
+    // faults are not raised here. A device's folder must be there.
     struct Resolved {
-        std::string host_path;
+        std::string host_path; // root, then relative
+        std::string root;      // the drive's host folder
+        std::string relative;  // below it, host names joined by '/'; "" for the root
         uint16_t error = 0;
         int drive = 2; // 0 = A:
         bool drive_not_ready = false;
+        DosDevice device = DosDevice::None;
     };
     Resolved resolve(std::string_view path) const;
+    // Opens what a resolution named, beneath its drive's folder (see
+    // HostRoot): a descriptor or -errno.
+    static int open_resolved(const Resolved& r, int flags, mode_t mode = 0);
 
   private:
     static constexpr uint16_t kFirstHandle = 5, kHandleLimit = 20;
     static constexpr uint8_t kDriveNotReady = 2; // critical error number
     Machine& m_;
     struct OpenFile {
-        int fd;
+        int fd; // -1 for a device
         int drive;
         uint16_t owner;   // PSP of the program that opened it
         uint64_t pos = 0; // the file pointer; reads and writes go there
+        DosDevice device = DosDevice::None;
     };
     std::map<uint16_t, OpenFile> handles_;
     std::string host_cwd_;
     std::map<int, std::string> cwd_; // drives whose folder was changed
-    Result add_handle(int fd, int drive);
-    uint16_t critical_error(int drive, uint8_t error_number);
+    std::string con_line_;           // what CON read from the keyboard and has not handed out
+    Result add_handle(int fd, int drive, DosDevice device = DosDevice::None);
+    Result open_device(const Resolved& r);
+    Result read_device(OpenFile& f, uint8_t* dst, uint16_t count);
+    Result write_device(OpenFile& f, const uint8_t* src, uint16_t count);
+    // INT 24h: 0x38 in AH allows fail, retry and ignore; bit 0 says a write,
+    // bit 7 a character device.
+    uint16_t critical_error(int drive, uint8_t error_number, uint8_t kind = 0);
 };
 
 // DOS holds sizes and positions in 32 bits: a file of 4 GiB or more shows

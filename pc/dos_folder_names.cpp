@@ -2,8 +2,8 @@
 
 #include "pc/host_stamp.h"
 
+#include <map>
 #include <mutex>
-#include <unordered_map>
 
 namespace pc {
 
@@ -19,7 +19,7 @@ struct Kept {
 
 struct Store {
     std::mutex lock;
-    std::unordered_map<std::string, Kept> folders;
+    std::map<std::pair<uint64_t, uint64_t>, Kept> folders; // by device and inode
 };
 
 Store& store() {
@@ -29,28 +29,29 @@ Store& store() {
 
 } // namespace
 
-std::shared_ptr<const std::vector<DosName>> dos_folder_names(const std::string& host_dir,
-                                                             int* error) {
+std::shared_ptr<const std::vector<DosName>> dos_folder_names(int dir_fd, int* error) {
     Store& s = store();
     // Taken before the folder is read: a change while it is read shows at
     // the next lookup.
-    std::optional<HostStamp> now = host_stamp(host_dir);
+    std::optional<HostStamp> now = host_stamp(dir_fd);
+    auto key = now ? std::pair(now->device, now->inode) : std::pair<uint64_t, uint64_t>();
     if (now) {
         std::lock_guard g(s.lock);
-        auto it = s.folders.find(host_dir);
+        auto it = s.folders.find(key);
         if (it != s.folders.end() && now->still(it->second.stamp)) {
             *error = 0;
             return it->second.names;
         }
     }
-    auto names = std::make_shared<const std::vector<DosName>>(dos_names_of_folder(host_dir, error));
+    auto names = std::make_shared<const std::vector<DosName>>(dos_names_of_folder(dir_fd, error));
+    if (!now) return names;
     std::lock_guard g(s.lock);
-    if (!now || *error) {
-        s.folders.erase(host_dir);
+    if (*error || !now->settled) {
+        s.folders.erase(key);
         return names;
     }
     if (s.folders.size() >= kFoldersKept) s.folders.clear();
-    s.folders[host_dir] = {*now, names};
+    s.folders[key] = {*now, names};
     return names;
 }
 

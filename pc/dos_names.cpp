@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace pc {
 
@@ -112,7 +114,7 @@ std::vector<DosName> dos_names(std::vector<std::string> host_names) {
     for (auto& host : host_names) {
         DosName n{std::move(host), std::nullopt, {}};
         n.long_name = host_name_to_cp437(n.host);
-        if (n.long_name && dos_fits_83(*n.long_name)) {
+        if (n.long_name && dos_fits_83(*n.long_name) && !taken.count(dos_upper(*n.long_name))) {
             n.short_name = dos_upper(*n.long_name);
             taken.insert(n.short_name);
         }
@@ -126,12 +128,15 @@ std::vector<DosName> dos_names(std::vector<std::string> host_names) {
     return names;
 }
 
-std::vector<DosName> dos_names_of_folder(const std::string& host_dir, int* error) {
-    DIR* d = opendir(host_dir.c_str());
+std::vector<DosName> dos_names_of_folder(int dir_fd, int* error) {
+    int fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = fd < 0 ? nullptr : fdopendir(fd);
     if (!d) {
         if (error) *error = errno;
+        if (fd >= 0) ::close(fd);
         return {};
     }
+    rewinddir(d);
     std::vector<std::string> host_names;
     while (dirent* e = readdir(d)) {
         std::string_view name = e->d_name;
@@ -168,7 +173,7 @@ std::string dos_short_name(std::string_view name) {
     return out;
 }
 
-const DosName* dos_find(const std::vector<DosName>& names, std::string_view typed) {
+const DosName* dos_entry_for(const std::vector<DosName>& names, std::string_view typed) {
     // "README." is DOS's way of writing a name without an extension.
     if (typed.size() > 1 && typed.back() == '.' && typed != "..") typed.remove_suffix(1);
     for (const auto& n : names)
@@ -179,6 +184,25 @@ const DosName* dos_find(const std::vector<DosName>& names, std::string_view type
     for (const auto& n : names)
         if (n.short_name == wanted) return &n;
     return nullptr;
+}
+
+DosDevice dos_device_named(std::string_view component) {
+    struct Named {
+        std::string_view name;
+        DosDevice device;
+    };
+    static constexpr Named kDevices[] = {
+        {"NUL", DosDevice::Nul},       {"CON", DosDevice::Con},       {"PRN", DosDevice::NotReady},
+        {"AUX", DosDevice::NotReady},  {"COM1", DosDevice::NotReady}, {"COM2", DosDevice::NotReady},
+        {"COM3", DosDevice::NotReady}, {"COM4", DosDevice::NotReady}, {"LPT1", DosDevice::NotReady},
+        {"LPT2", DosDevice::NotReady}, {"LPT3", DosDevice::NotReady},
+    };
+    // "PRN:" names the device as well as "PRN".
+    if (!component.empty() && component.back() == ':') component.remove_suffix(1);
+    std::string base = dos_upper(component.substr(0, component.find('.')));
+    for (const auto& d : kDevices)
+        if (d.name == base) return d.device;
+    return DosDevice::None;
 }
 
 } // namespace pc

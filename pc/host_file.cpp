@@ -24,12 +24,25 @@ const char* special_file(const std::string& path) {
 }
 
 HostFile open_host_file(const std::string& path, int flags) {
+    return open_host_file(
+        [&](int f) {
+            int fd = ::open(path.c_str(), f | O_CLOEXEC);
+            return fd < 0 ? -errno : fd;
+        },
+        flags);
+}
+
+HostFile open_host_file(const std::function<int(int flags)>& open_fd, int flags) {
     HostFile f{};
-    if ((f.special = special_file(path))) return f;
     struct stat st {};
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (int look = open_fd(O_PATH); look >= 0) {
+        f.special = fstat(look, &st) == 0 ? special_kind(st.st_mode) : nullptr;
+        ::close(look);
+        if (f.special) return f;
+    }
+    int fd = open_fd(flags | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        f.error = errno;
+        f.error = -fd;
         return f;
     }
     if (fstat(fd, &st) != 0) {

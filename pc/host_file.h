@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace pc {
@@ -14,6 +15,9 @@ struct HostFile {
     const char* special; // "a FIFO", "a socket", "a device" when refused as such, else null
 };
 HostFile open_host_file(const std::string& path, int flags);
+// The same for what `open_fd` opens (open(2) flags in; a descriptor, or
+// -errno, out).
+HostFile open_host_file(const std::function<int(int flags)>& open_fd, int flags);
 
 // "a FIFO", "a socket" or "a device" when that is what the path names, else
 // null (also when it names nothing).

@@ -6,10 +6,10 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
-#include "pc/programs.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/ports.h"
+#include "pc/programs.h"
 #include "pc/speaker.h"
 #include "pc/typed_store.h"
 #include "pc/vectors.h"
@@ -31,7 +31,7 @@ struct MachineConfig {
     int floppies = 1;                   // floppy drives in the equipment word, 0 to 4
     uint32_t memory_kb = 640;           // conventional memory; DOS blocks come from it
     std::vector<std::string> args;      // the program's command-line words
-    std::map<char, std::string> drives; // extra drive letters -> host folders
+    std::map<char, std::string> drives; // drive letters -> host folders (C: else the current one)
     // BIOS tick count since midnight at power-on; unset = the host's local
     // time of day.
     std::optional<uint32_t> start_ticks;

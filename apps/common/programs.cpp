@@ -1,5 +1,6 @@
 #include "apps/common/programs.h"
 
+#include "apps/common/program_line.h"
 #include "batch/stapel.h"
 #include "keyprompt/waehle.h"
 #include "player/core/vsplay.h"
@@ -9,10 +10,10 @@ namespace apps {
 
 namespace {
 constexpr Program kPrograms[] = {
-    {"waehle", waehle_main},
-    {"diaschau", diaschau_main},
-    {"vsplay", vsplay_main},
-    {"stapel", stapel_main},
+    {"waehle", waehle_main, {}},
+    {"diaschau", diaschau_main, {}},
+    {"vsplay", vsplay_main, kFilmExtension},
+    {"stapel", stapel_main, kBatchExtension},
 };
 } // namespace
 

@@ -11,6 +11,7 @@ using Entry = void (*)(pc::Machine&);
 struct Program {
     const char* name;
     Entry entry;
+    std::string_view extension; // what it puts on its file's name, if anything
 };
 
 // The programs on the PC's disk: the three tools and the batch interpreter.

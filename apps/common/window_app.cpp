@@ -23,11 +23,10 @@ int run(pc::Host& h, const pc::MachineConfig& cfg, void (*entry)(pc::Machine&),
 } // namespace
 
 int run_in_window(std::string_view program, int argc, char** argv, void (*entry)(pc::Machine&),
-                  void (*prepare)(pc::Machine&)) {
-    CommandWords words = command_words(argc, argv);
-    if (!words.ok()) return refuse_words(program, words);
-    pc::MachineConfig cfg;
-    cfg.args = std::move(words.words);
+                  void (*prepare)(pc::Machine&), std::string_view extension) {
+    auto config = program_config(program, argc, argv, extension);
+    if (!config) return kCannotRun;
+    const pc::MachineConfig& cfg = *config;
 
     const host::WindowOptions opts{.title = std::string(program)};
     std::string error;

@@ -1,10 +1,10 @@
 #include "apps/common/programs.h"
 #include "apps/pcrun/options.h"
 #include "host/headless/headless_host.h"
+#include "host/output_file.h"
 #include "project_version.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -41,11 +41,9 @@ int main(int argc, char** argv) {
         failed = true;
     }
     if (!o.beeps_path.empty()) {
-        std::ofstream out(o.beeps_path, std::ios::binary);
-        out << h.beeps_text();
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "pcrun: cannot write %s\n", o.beeps_path.c_str());
+        if (const std::string e = host::write_output_file(o.beeps_path, h.beeps_text());
+            !e.empty()) {
+            std::fprintf(stderr, "pcrun: %s\n", e.c_str());
             failed = true;
         }
     }

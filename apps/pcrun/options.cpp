@@ -1,8 +1,10 @@
 #include "apps/pcrun/options.h"
 
 #include "apps/common/command_words.h"
+#include "apps/common/program_line.h"
 #include "apps/common/programs.h"
 #include "host/headless/snapshot.h"
+#include "host/message_name.h"
 #include "pc/cp437.h"
 #include "pc/timing.h"
 
@@ -29,7 +31,8 @@ const char kUsage[] =
     "                       an 80x25 terminal is sent (pictures in block symbols)\n"
     "  --timeout MS         end the run after MS milliseconds with exit status 124\n"
     "  --beeps FILE         one line per beep: start ms, frequency Hz, length ms\n"
-    "  --drive X=DIR        mount host folder DIR as drive X: (repeatable)\n"
+    "  --drive X=DIR        mount host folder DIR as drive X: (repeatable); C: is\n"
+    "                       the current folder unless --drive C=DIR names another\n"
     "  --floppies N         floppy drives in the equipment word (0-4, default 1)\n"
     "  --mono               monochrome adapter\n"
     "  --memory KB          conventional memory for the program (default 640)\n"
@@ -48,6 +51,11 @@ const char kUsage[] =
     "list could not be written.\n";
 
 namespace {
+
+// A word of the command line in a message, quoted.
+std::string shown(const std::string& word) {
+    return "\"" + host::message_name(word) + "\"";
+}
 
 std::string program_names() {
     std::string names;
@@ -135,12 +143,12 @@ std::string take_snapshot(OptionWord& w, Options& o) {
     if (w.name == "--snapshot") {
         size_t colon = v->find(':');
         auto ms = colon == std::string::npos ? std::nullopt : host::parse_ms(v->substr(0, colon));
-        if (!ms) return "--snapshot wants MS:FILE with MS " + kMsRange + ", not \"" + *v + "\"";
+        if (!ms) return "--snapshot wants MS:FILE with MS " + kMsRange + ", not " + shown(*v);
         s.at_ms = ms;
         s.path = v->substr(colon + 1);
     }
     if (!host::snapshot_format_known(s.path))
-        return w.name + ": \"" + s.path + "\" does not end in .txt, .cells, .png or .ans";
+        return w.name + ": " + shown(s.path) + " does not end in .txt, .cells, .png or .ans";
     o.snapshots.push_back(std::move(s));
     return {};
 }
@@ -149,7 +157,7 @@ std::string take_timeout(OptionWord& w, Options& o) {
     auto v = w.value();
     if (!v) return w.error;
     o.timeout_ms = host::parse_ms(*v);
-    if (!o.timeout_ms) return "--timeout wants milliseconds, " + kMsRange + ", not \"" + *v + "\"";
+    if (!o.timeout_ms) return "--timeout wants milliseconds, " + kMsRange + ", not " + shown(*v);
     return {};
 }
 
@@ -164,14 +172,7 @@ std::string take_beeps(OptionWord& w, Options& o) {
 std::string take_drive(OptionWord& w, Options& o) {
     auto v = w.value();
     if (!v) return w.error;
-    if (v->size() < 3 || (*v)[1] != '=' || !std::isalpha(uint8_t((*v)[0])))
-        return "--drive wants X=DIR, not \"" + *v + "\"";
-    std::string dir = v->substr(2);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return "--drive: \"" + dir + "\" is not a folder";
-    o.config.drives[char(std::toupper(uint8_t((*v)[0])))] =
-        std::filesystem::absolute(dir, ec).string();
-    return {};
+    return apps::add_drive(*v, o.config.drives);
 }
 
 // A whole number from 0 to `max` into `into`; `unit` follows the range in
@@ -181,7 +182,7 @@ std::string take_count(OptionWord& w, uint32_t max, const char* unit, T& into) {
     auto v = w.value();
     if (!v) return w.error;
     auto n = parse_small(*v, max);
-    if (!n) return w.name + " wants 0 to " + std::to_string(max) + unit + ", not \"" + *v + "\"";
+    if (!n) return w.name + " wants 0 to " + std::to_string(max) + unit + ", not " + shown(*v);
     into = T(*n);
     return {};
 }
@@ -198,7 +199,7 @@ std::string take_time(OptionWord& w, Options& o) {
     auto v = w.value();
     if (!v) return w.error;
     auto t = parse_time_of_day(*v);
-    if (!t) return "--time wants HH:MM:SS or HH:MM:SS.cc, not \"" + *v + "\"";
+    if (!t) return "--time wants HH:MM:SS or HH:MM:SS.cc, not " + shown(*v);
     o.config.start_ticks = *t;
     return {};
 }
@@ -232,7 +233,7 @@ std::string take_options(const std::vector<std::string>& args, size_t& i, Option
         }
         auto entry = std::find_if(std::begin(kOptions), std::end(kOptions),
                                   [&](const OptionEntry& e) { return w.name == e.name; });
-        if (entry == std::end(kOptions)) return "unknown option " + w.name;
+        if (entry == std::end(kOptions)) return "unknown option " + host::message_name(w.name);
         if (std::string e = entry->take(w, o); !e.empty()) return e;
     }
     return {};
@@ -242,12 +243,14 @@ std::string take_options(const std::vector<std::string>& args, size_t& i, Option
 std::string take_program(const std::vector<std::string>& args, size_t i, Options& o) {
     if (i >= args.size()) return "no program given (" + program_names() + ")";
     const apps::Program* p = apps::find_program(args[i]);
-    if (!p) return "unknown program \"" + args[i] + "\" (" + program_names() + ")";
+    if (!p) return "unknown program " + shown(args[i]) + " (" + program_names() + ")";
     o.program = p->name;
-    apps::CommandWords words = apps::command_words(std::span(args).subspan(i + 1));
+    apps::add_current_folder_as_c(o.config.drives);
+    apps::CommandWords words =
+        apps::dos_words(std::span(args).subspan(i + 1), o.config.drives, p->extension);
     if (!words.ok())
-        return "argument " + std::to_string(words.bad_word) + ": \"" + words.bad +
-               "\" is not in code page 437";
+        return "argument " + std::to_string(words.bad_word) + ": " + shown(words.bad) +
+               " is not in code page 437";
     o.config.args = std::move(words.words);
     return {};
 }

@@ -1,4 +1,5 @@
 #include "apps/common/info_option.h"
+#include "apps/common/program_line.h"
 #include "apps/common/terminal_app.h"
 #include "player/core/vsplay.h"
 
@@ -23,5 +24,5 @@ const char kHelp[] =
 
 int main(int argc, char** argv) {
     if (auto code = apps::answer_info_option("vsplay", argc, argv, kHelp)) return *code;
-    return apps::run_on_terminal("vsplay", argc, argv, vsplay_main);
+    return apps::run_on_terminal("vsplay", argc, argv, vsplay_main, apps::kFilmExtension);
 }

@@ -1,5 +1,7 @@
 #include "host/headless/snapshot.h"
 
+#include "host/message_name.h"
+#include "host/output_file.h"
 #include "host/screen_image.h"
 #include "host/terminal/terminal_snapshot.h"
 #include "pc/cp437.h"
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace host {
 
@@ -24,12 +25,8 @@ bool ends_with(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-std::string write_file(const std::string& path, const std::string& data) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!f) return "cannot write " + path + ": " + std::strerror(errno);
-    if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size() || std::fflush(f.get()))
-        return "cannot write " + path + ": " + std::strerror(errno);
-    return {};
+std::string cannot_write(const std::string& path, const std::string& why) {
+    return "cannot write " + message_name(path) + ": " + why;
 }
 
 } // namespace
@@ -75,23 +72,23 @@ bool snapshot_format_known(const std::string& path) {
 }
 
 std::string write_snapshot(pc::Machine& m, const std::string& path) {
-    if (ends_with(path, ".txt")) return write_file(path, snapshot_txt(m));
-    if (ends_with(path, ".cells")) return write_file(path, snapshot_cells(m));
-    if (ends_with(path, ".ans")) return write_file(path, terminal_repaint(m, {80, 25}));
+    if (ends_with(path, ".txt")) return write_output_file(path, snapshot_txt(m));
+    if (ends_with(path, ".cells")) return write_output_file(path, snapshot_cells(m));
+    if (ends_with(path, ".ans")) return write_output_file(path, terminal_repaint(m, {80, 25}));
     if (ends_with(path, ".png")) {
         pc::Frame frame;
         if (!render_screen(m, frame))
-            return "cannot write " + path + ": video mode " + std::to_string(m.video.mode()) +
-                   " cannot be drawn";
+            return cannot_write(path, "video mode " + std::to_string(m.video.mode()) +
+                                          " cannot be drawn");
         return write_png(frame, path);
     }
-    return "cannot write " + path + ": unknown snapshot format (use .txt, .cells, .png or .ans)";
+    return cannot_write(path, "unknown snapshot format (use .txt, .cells, .png or .ans)");
 }
 
 std::string write_png(const pc::Frame& frame, const std::string& path) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.rgb.size() != size_t(frame.width) * size_t(frame.height))
-        return "cannot write " + path + ": empty picture";
+        return cannot_write(path, "empty picture");
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -104,12 +101,17 @@ std::string write_png(const pc::Frame& frame, const std::string& path) {
         rgb[i * 3 + 1] = uint8_t(frame.rgb[i] >> 8);
         rgb[i * 3 + 2] = uint8_t(frame.rgb[i]);
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        std::string why = image.message[0] ? image.message : "libpng failed";
+    OutputFile out(path);
+    if (!out.open()) return out.error();
+    if (!png_image_write_to_stdio(&image, out.stream(), 0, rgb.data(), 0, nullptr)) {
+        const int err = errno;
+        out.fail(std::ferror(out.stream()) ? std::strerror(err)
+                 : image.message[0]        ? image.message
+                                           : "libpng failed");
         png_image_free(&image);
-        return "cannot write " + path + ": " + why;
+        return out.error();
     }
-    return {};
+    return out.commit();
 }
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "host/terminal/key_decoder.h"
 
+#include "host/terminal/csi_params.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -73,10 +75,6 @@ KeyDecode need_more() {
     return {Kind::NeedMore, 0, 0};
 }
 
-bool is_final(uint8_t b) {
-    return b >= 0x40 && b <= 0x7E;
-}
-
 // xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8.
 Mod xterm_mod(int param) {
     if (param < 2 || param > 16) return Mod::None;
@@ -90,20 +88,18 @@ KeyDecode from_final(char final, Mod mod, size_t length) {
     return skip(length);
 }
 
-// Up to two numbers separated by ';'; false for anything else.
-bool parse_numbers(std::string_view params, int (&out)[2]) {
-    out[0] = out[1] = 0;
-    int n = 0;
-    for (char c : params) {
-        if (c == ';') {
-            if (++n > 1) return false;
-        } else if (c >= '0' && c <= '9' && out[n] <= 999) {
-            out[n] = out[n] * 10 + (c - '0');
-        } else {
-            return false;
-        }
+// What a sequence without its final byte comes to; none when it has it.
+std::optional<KeyDecode> not_whole(const CsiScan& scan, bool more) {
+    switch (scan.status) {
+    case CsiScan::Status::Cut:
+        return more ? need_more() : key(k::kEsc, 1);
+    case CsiScan::Status::TooLong:
+    case CsiScan::Status::Broken:
+        return skip(scan.end);
+    case CsiScan::Status::Whole:
+        break;
     }
-    return true;
+    return std::nullopt;
 }
 
 // ESC [ ..., `in` starting with the ESC.
@@ -113,27 +109,15 @@ KeyDecode decode_csi(std::string_view in, bool more) {
         if (in.size() < 4) return more ? need_more() : key(k::kEsc, 1);
         char c = in[3];
         if (c >= 'A' && c <= 'E') return named(kLinuxFKeys[c - 'A'], Mod::None, 4);
-        return skip(is_final(uint8_t(c)) ? 4 : 3);
+        return skip(csi_final_byte(uint8_t(c)) ? 4 : 3);
     }
-    // Scanning stops at the length limit whatever has been read so far, so
-    // that where a read cuts a long sequence changes nothing.
-    const size_t end = std::min(in.size(), kMaxSequence);
-    size_t i = 2;
-    while (i < end && uint8_t(in[i]) >= 0x30 && uint8_t(in[i]) <= 0x3F) ++i;
-    size_t params_end = i;
-    // A keyboard never sends intermediates other than rxvt's $, which ends
-    // its sequence.
-    if (i < end && in[i] != '$')
-        while (i < end && uint8_t(in[i]) >= 0x20 && uint8_t(in[i]) <= 0x2F) ++i;
-    if (i >= kMaxSequence) return skip(i);
-    if (i >= in.size()) return more ? need_more() : key(k::kEsc, 1);
-    char final = in[i];
-    if (!is_final(uint8_t(final)) && final != '$') return skip(i);
-    size_t length = i + 1;
-    std::string_view params = in.substr(2, params_end - 2);
-    if (params_end != i) return skip(length);
-    int numbers[2];
-    if (!parse_numbers(params, numbers)) return skip(length); // replies, not keys
+    const CsiScan scan = scan_csi(in, 2, kMaxSequence, true);
+    if (auto d = not_whole(scan, more)) return *d;
+    const char final = in[scan.end];
+    const size_t length = scan.end + 1;
+    if (scan.has_intermediates()) return skip(length);
+    const CsiParams numbers = csi_params(scan.params(in, 2));
+    if (!numbers.plain(2)) return skip(length); // replies, not keys
     Mod mod = xterm_mod(numbers[1]);
 
     if (final == '~' || final == '$' || final == '^' || final == '@') {
@@ -155,18 +139,13 @@ KeyDecode decode_csi(std::string_view in, bool more) {
 // ESC O ..., `in` starting with the ESC. Some terminals put a modifier
 // between the O and the final byte.
 KeyDecode decode_ss3(std::string_view in, bool more) {
-    const size_t end = std::min(in.size(), kMaxSequence);
-    size_t i = 2;
-    while (i < end && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
-    if (i >= kMaxSequence) return skip(i);
-    if (i >= in.size()) return more ? need_more() : key(k::kEsc, 1);
-    char final = in[i];
-    size_t length = i + 1;
-    if (!is_final(uint8_t(final))) return skip(i);
-    int numbers[2];
-    std::string_view params = in.substr(2, i - 2);
+    const CsiScan scan = scan_csi(in, 2, kMaxSequence);
+    if (auto d = not_whole(scan, more)) return *d;
+    const char final = in[scan.end];
+    const size_t length = scan.end + 1;
+    const CsiParams numbers = csi_params(scan.params(in, 2));
     Mod mod = Mod::None;
-    if (parse_numbers(params, numbers)) mod = xterm_mod(numbers[1] ? numbers[1] : numbers[0]);
+    if (numbers.plain(2)) mod = xterm_mod(numbers[1] ? numbers[1] : numbers[0]);
     if (final == 'M') return key(k::kEnter, length);
     if (auto pos = kKeypadFinals.find(final); pos != std::string_view::npos)
         return key(k::for_char(uint8_t(kKeypadChars[pos])), length);

@@ -1,16 +1,13 @@
 #include "host/terminal/picture_canvas.h"
 
 #include "host/terminal/chafa_library.h"
+#include "host/terminal/term_writer.h"
 
 #include <string_view>
 
 namespace host {
 
 namespace {
-
-void move_to(std::string& out, int col, int row) {
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
-}
 
 ChafaCanvasMode canvas_mode(ColourDepth c) {
     switch (c) {
@@ -118,7 +115,7 @@ void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace&
 }
 
 void PictureCanvas::draw(std::string& out, const pc::Frame& frame, const PictureChoice& choice,
-                         const PicturePlace& place) {
+                         const PicturePlace& place, const TermCaps& caps) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.rgb.size() != size_t(frame.width) * size_t(frame.height) || place.cols <= 0 ||
         place.rows <= 0)
@@ -143,15 +140,15 @@ void PictureCanvas::draw(std::string& out, const pc::Frame& frame, const Picture
         // own place instead, so nothing scrolls and the margins stay.
         for (int row = 0; row < place.rows && !bytes.empty(); ++row) {
             size_t end = bytes.find('\n');
-            move_to(out, place.col, place.row + row);
+            append_move_to(out, place.col, place.row + row, caps);
             out.append(bytes.substr(0, end));
             bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         }
     } else {
-        move_to(out, place.col, place.row);
+        append_move_to(out, place.col, place.row, caps);
         out.append(bytes);
     }
-    out += "\x1b[0m";
+    append_reset(out);
     chafa_->string_free(printed, TRUE);
 }
 

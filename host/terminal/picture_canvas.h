@@ -29,7 +29,7 @@ class PictureCanvas {
     // of cells from its own position, for the pixel protocols the image
     // from the place's top-left cell. Colours are reset at the end.
     void draw(std::string& out, const pc::Frame& frame, const PictureChoice& choice,
-              const PicturePlace& place);
+              const PicturePlace& place, const TermCaps& caps);
 
   private:
     const ChafaLibrary* chafa_; // null: no pictures

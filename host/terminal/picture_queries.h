@@ -1,19 +1,21 @@
 #pragma once
 #include "host/terminal/picture_choice.h"
+#include "host/terminal/term_writer.h"
 
 #include <string>
 #include <string_view>
 
 namespace host {
 
-// Asked of a terminal whose graphics the terminal database cannot tell: the
-// kitty graphics query, the text area and the cell in pixels (CSI 14 t,
-// CSI 16 t), and last the primary device attributes, which every terminal
-// answers, so that their answer ends the wait for all the others.
-extern const char kPictureQueries[];
+// Every terminal answers the device attributes at once, and the wait ends
+// there; this is for a link across the world (answers that came later would
+// arrive as typed keys), and once per run for a terminal that answers
+// nothing.
+constexpr int kQueryTimeoutMs = 500;
 
 struct PictureReplies {
     PictureAnswers answers;
+    ColourProof colours;        // what the answers to kColourQueries prove
     int area_w = 0, area_h = 0; // text area in pixels, 0 unknown
     int cell_w = 0, cell_h = 0; // one cell in pixels, 0 unknown
     std::string rest;           // bytes that answered nothing: typed keys
@@ -23,9 +25,9 @@ struct PictureReplies {
 // device attributes are in. A sequence cut off at the end stays in rest.
 PictureReplies parse_picture_replies(std::string_view bytes);
 
-// Sends the queries on `fd` and reads until the device attributes come or
-// `timeout_ms` has passed.
-PictureReplies ask_picture_terminal(int fd, int timeout_ms);
+// Sends `queries` (which end with the device attributes) on `fd` and reads
+// until their answer comes or `timeout_ms` has passed.
+PictureReplies ask_terminal(int fd, int timeout_ms, std::string_view queries = kPictureQueries);
 
 struct PixelSize {
     int w = 0, h = 0;

@@ -12,15 +12,21 @@ struct TermSize {
 
 // A terminal in raw mode: no echo, no line editing, no output processing.
 // It is given back as it was found on every way out: when this object goes,
-// when the process exits, and on SIGTERM, SIGHUP, SIGQUIT, SIGABRT and a
-// SIGINT sent by another process, whose handlers give it back and then let
-// the signal take its former course.
+// when the process exits, and on SIGTERM, SIGHUP, SIGQUIT, a SIGINT sent by
+// another process, and the faults and aborts (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGABRT, SIGSYS), whose handlers give it back and then
+// let the signal take its former course.
 //
 // Ctrl-C: on the process's controlling terminal the terminal itself turns it
 // into SIGINT (so that it is seen while keys stay unread), and it counts as a
-// break; on another terminal it arrives as a byte. A second break within
-// kSecondBreakMs ends the process at once, as SIGINT does. Ctrl-Z and
-// Ctrl-\ stay keys of the PC.
+// break; on another terminal it arrives as a byte. The SIGINT is this
+// process's alone: while raw mode is in force, a process that does not lead
+// its group (one started by a script's shell) stands in a group of its own,
+// made the terminal's foreground, and a relay process left in the job's
+// group passes on what the shell sends the job. A second break within
+// kSecondBreakMs ends the process at once, as SIGINT does, and sends the
+// job's group the SIGINT the terminal would have. Ctrl-Z and Ctrl-\ stay
+// keys of the PC.
 //
 // Job control: SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and stop
 // the process; when it goes on, raw mode is taken again and a repaint is

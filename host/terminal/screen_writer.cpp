@@ -16,64 +16,6 @@ TermCursor term_cursor(uint8_t col, uint8_t row, uint8_t start, uint8_t end, boo
     return c;
 }
 
-void append_clear(std::string& out, const TermCaps& caps) {
-    out += "\x1b[0m";
-    append_sgr(out, 0x00, caps, false);
-    out += "\x1b[H\x1b[2J\x1b[0m";
-}
-
-void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape) {
-    // The PC's cursor blinks.
-    if (caps.linux_console) {
-        out += !shape ? "\x1b[?0c" : *shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
-    } else {
-        out += !shape ? "\x1b[0 q" : *shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
-    }
-}
-
-namespace {
-
-std::string csi(int n, char final) {
-    return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
-}
-
-// Along one line (or up and down one column): the relative move, or the
-// absolute one (CHA, VPA; 1-based) where the terminal has more than the
-// VT100's moves.
-std::string move_along(int from, int to, char forward, char back, char absolute, bool ecma) {
-    if (from == to) return {};
-    std::string best = to > from ? csi(to - from, forward) : csi(from - to, back);
-    if (ecma) {
-        std::string a = csi(to + 1, absolute);
-        if (a.size() < best.size()) best = a;
-    }
-    return best;
-}
-
-} // namespace
-
-void append_move(std::string& out, int from_col, int from_row, int col, int row,
-                 const TermCaps& caps) {
-    std::string best = "\x1b[";
-    if (row > 0) best += std::to_string(row + 1);
-    if (col > 0) best += ';' + std::to_string(col + 1);
-    best += 'H';
-    if (from_col >= 0 && from_row >= 0) {
-        const bool ecma = caps.colours != ColourDepth::None;
-        std::string vertical = move_along(from_row, row, 'B', 'A', 'd', ecma);
-        if (row > from_row && row - from_row <= 3) vertical.assign(size_t(row - from_row), '\n');
-        std::string horizontal = move_along(from_col, col, 'C', 'D', 'G', ecma);
-        if (col == 0 && from_col != 0) horizontal = "\r";
-        if (col > 0 && col < from_col) {
-            std::string again = "\r" + csi(col, 'C');
-            if (again.size() < horizontal.size()) horizontal = again;
-        }
-        if (vertical.size() + horizontal.size() < best.size())
-            best = horizontal == "\r" ? horizontal + vertical : vertical + horizontal;
-    }
-    out += best;
-}
-
 void ScreenWriter::forget() {
     attr_ = -1;
     acs_ = -1;
@@ -93,7 +35,7 @@ void ScreenWriter::move(std::string& out, int col, int row) {
 
 void ScreenWriter::show_cursor(std::string& out, bool visible) {
     if (visible_ == int(visible)) return;
-    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    append_cursor_visible(out, visible);
     visible_ = visible;
 }
 
@@ -138,8 +80,8 @@ void ScreenWriter::put_char(std::string& out, uint8_t ch) {
     }
     const AsciiGlyph g = ascii_glyph(ch);
     const bool acs = g.acs && caps_.has_acs(g.acs);
-    if (int(acs) != acs_ && !caps_.smacs.empty()) {
-        out += acs ? caps_.smacs : caps_.rmacs;
+    if (int(acs) != acs_ && caps_.has(Cap::AcsOn)) {
+        out += caps_.string(acs ? Cap::AcsOn : Cap::AcsOff);
         acs_ = acs;
     }
     out += acs ? caps_.acs[uint8_t(g.acs)] : g.ascii;

@@ -1,14 +1,13 @@
 #pragma once
 #include "host/terminal/screen_diff.h"
 #include "host/terminal/sgr.h"
+#include "host/terminal/term_writer.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace host {
-
-enum class CursorShape { Underline, Block };
 
 struct TermCursor {
     bool visible = true;
@@ -63,21 +62,7 @@ class ScreenWriter {
     void put_char(std::string& out, uint8_t ch);
 };
 
-// Clears the terminal to the PC's black, whatever the terminal's own
-// colours, and leaves its rendition at the defaults.
-void append_clear(std::string& out, const TermCaps& caps);
-
-// The cursor shape sequence; `shape` absent gives the terminal's default.
-void append_cursor_shape(std::string& out, const TermCaps& caps, const CursorShape* shape);
-
 // A character of line output: UTF-8, or without it the ASCII stand-in.
 void append_line_char(std::string& out, uint8_t ch, const TermCaps& caps);
-
-// Appends the shortest sequence that moves the cursor from (from_col,
-// from_row), -1 where unknown, to (col, row): a relative move, carriage
-// return or line feed where that is shorter than the absolute one. The
-// terminal's output is taken raw: a line feed keeps the column.
-void append_move(std::string& out, int from_col, int from_row, int col, int row,
-                 const TermCaps& caps);
 
 } // namespace host

@@ -1,5 +1,6 @@
 #include "host/terminal/sgr.h"
 
+#include "host/terminal/term_writer.h"
 #include "host/text_colours.h"
 
 namespace host {
@@ -34,13 +35,9 @@ void append_colour(std::string& out, bool background, int colour) {
         out += layer;
         out += '9';
     } else if (colour & Rendition::kDirect) {
+        // Never a palette index, however short: themes redefine even the
+        // cube's black and white.
         const int rgb = colour & 0xFFFFFF;
-        // Black and white are in the palette's cube exactly, and shorter.
-        if (rgb == 0x000000 || rgb == 0xFFFFFF) {
-            out += layer;
-            out += rgb ? "8;5;231" : "8;5;16";
-            return;
-        }
         out += layer;
         out += "8;2;" + std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
                std::to_string(rgb & 0xFF);
@@ -98,16 +95,16 @@ bool append_changes(std::string& p, const Rendition& from, const Rendition& to,
 
 Rendition rendition_for(uint8_t attr, const TermCaps& caps, bool mono) {
     Rendition r;
-    r.blink = (attr & 0x80) && caps.blink;
+    r.blink = (attr & 0x80) && caps.has(Cap::Blink);
     const uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
     if (mono) {
         if ((fg & 7) == 0 && bg == 7) {
-            r.reverse = caps.reverse;
+            r.reverse = caps.has(Cap::Reverse);
         } else if ((fg & 7) == 0 && bg == 0) {
-            r.hidden = caps.hidden;
+            r.hidden = caps.has(Cap::Hidden);
         } else {
-            r.bold = (attr & 0x08) && caps.bold;
-            r.underline = (fg & 7) == 1 && caps.underline;
+            r.bold = (attr & 0x08) && caps.has(Cap::Bold);
+            r.underline = (fg & 7) == 1 && caps.has(Cap::Underline);
         }
         return r;
     }
@@ -115,13 +112,14 @@ Rendition rendition_for(uint8_t attr, const TermCaps& caps, bool mono) {
     case ColourDepth::None:
         // Light on dark stays as the terminal shows text; dark on light is
         // reverse video.
-        r.reverse = caps.reverse && luminance(kTextColours[bg]) > luminance(kTextColours[fg]);
-        r.bold = (fg & 8) && caps.bold;
+        r.reverse =
+            caps.has(Cap::Reverse) && luminance(kTextColours[bg]) > luminance(kTextColours[fg]);
+        r.bold = (fg & 8) && caps.has(Cap::Bold);
         break;
     case ColourDepth::Ansi8:
         r.fg = ansi_index(fg & 7);
         r.bg = ansi_index(bg);
-        r.bold = (fg & 8) && caps.bold;
+        r.bold = (fg & 8) && caps.has(Cap::Bold);
         break;
     default:
         r.fg = colour_for(fg, caps);
@@ -140,9 +138,7 @@ void append_rendition(std::string& out, const Rendition* from, const Rendition& 
     if (from && append_changes(change, *from, to, caps) && change.size() - 1 < reset.size()) {
         reset = change.substr(1);
     }
-    out += "\x1b[";
-    out += reset;
-    out += 'm';
+    append_csi(out, reset, 'm');
 }
 
 void append_sgr(std::string& out, uint8_t attr, const TermCaps& caps, bool mono) {

@@ -1,6 +1,8 @@
 #include "host/terminal/terminal_host.h"
 
+#include "host/terminal/colour_proof.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/term_limits.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 
@@ -28,10 +30,6 @@ bool too_small(TermSize s) {
     return s.cols < kCols || s.rows < kRows;
 }
 
-std::string csi_at(int row, int col) {
-    return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
-}
-
 } // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
@@ -40,7 +38,8 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
         if (error) *error = std::string("/dev/tty: ") + std::strerror(errno);
         return nullptr;
     }
-    const TermCaps caps = term_caps_from_process();
+    const TermEnv env = term_env_from_process();
+    const TermCaps caps = term_caps(terminfo_caps(env.term), env);
     if (!caps.addressable) {
         ::close(fd);
         if (error) {
@@ -50,7 +49,9 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
         }
         return nullptr;
     }
-    return attach(fd, caps, error);
+    auto host = attach(fd, caps, error);
+    if (host && colour_proof_wanted(caps.caps, env)) host->colours_due_ = env;
+    return host;
 }
 
 std::unique_ptr<TerminalHost> TerminalHost::attach(int fd, const TermCaps& caps,
@@ -182,14 +183,12 @@ void TerminalHost::ask_to_grow() {
     grow_asked_ = true;
     before_grow_ = place_.room;
     asked_ = {std::max(place_.room.cols, kCols), std::max(place_.room.rows, kRows)};
-    // The window-operations request of xterm, which most terminals that can
-    // change their size honour; the others ignore it.
-    out_ += "\x1b[8;" + std::to_string(asked_.rows) + ';' + std::to_string(asked_.cols) + 't';
+    append_resize_request(out_, asked_.cols, asked_.rows);
     flush();
     pollfd p{tty_->wake_fd(), POLLIN, 0};
     if (::poll(&p, 1, kGrowAnswerMs) > 0) tty_->drain_wake();
     tty_->take_repaint();
-    place_.room = tty_->size();
+    place_.room = sane_term_size(tty_->size());
 }
 
 void TerminalHost::hold() {
@@ -201,7 +200,9 @@ void TerminalHost::hold() {
             pc::Utf8Char c = pc::utf8_decode(std::string_view(notice).substr(bytes));
             bytes += std::max<size_t>(c.length, 1);
         }
-        out_ += "\x1b[0m\x1b[H\x1b[2J" + notice.substr(0, bytes);
+        append_reset(out_);
+        append_erase(out_);
+        out_ += notice.substr(0, bytes);
         flush();
     };
     show_notice();
@@ -211,7 +212,7 @@ void TerminalHost::hold() {
         int n = ::poll(p, 2, timeout);
         if (p[0].revents) tty_->drain_wake();
         if (tty_->take_repaint()) {
-            place_.room = tty_->size();
+            place_.room = sane_term_size(tty_->size());
             if (!too_small(place_.room)) break;
             show_notice();
         }
@@ -232,7 +233,7 @@ void TerminalHost::hold() {
 void TerminalHost::lay_out(bool graphics) {
     screen_mode_ = true;
     repaint_due_ = false;
-    place_.room = tty_->size();
+    place_.room = sane_term_size(tty_->size());
     // A picture fits whatever room there is; the text screen needs 80x25.
     if (too_small(place_.room) && !graphics) {
         // The PC stands still meanwhile: nothing of it runs here, and the
@@ -273,6 +274,7 @@ void TerminalHost::present(pc::Machine& m) {
         picture_->leave(out_);
         picture_shown_ = false;
     }
+    if (colours_due_) raise_colours();
     const bool laid_out = !screen_mode_ || repaint_due_;
     if (laid_out) lay_out(graphics);
     if (graphics) {
@@ -289,10 +291,18 @@ void TerminalHost::present(pc::Machine& m) {
     flush();
 }
 
+void TerminalHost::raise_colours() {
+    flush();
+    replies_ = host::raise_colours(tty_->fd(), caps_, *colours_due_, in_);
+    colours_due_.reset();
+    writer_ = ScreenWriter(caps_, kCols);
+}
+
 void TerminalHost::present_picture(pc::Machine& m, bool laid_out) {
     if (!picture_) {
         flush();
-        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_, caps_);
+        picture_ = std::make_unique<TerminalPicture>(tty_->fd(), in_, caps_,
+                                                     replies_ ? &*replies_ : nullptr);
     }
     picture_->present(m, now_us(), out_, place_.room, laid_out);
     picture_shown_ = true;
@@ -320,7 +330,7 @@ void TerminalHost::line_output(uint8_t ch, uint8_t attr) {
         if (attr != line_attr_) {
             // The PC's grey on black is the terminal's own colours here.
             if (attr == 7) {
-                out_ += "\x1b[0m";
+                append_reset(out_);
             } else {
                 append_sgr(out_, attr, caps_, false);
             }
@@ -372,29 +382,31 @@ void TerminalHost::flush() {
 
 std::string TerminalHost::farewell() const {
     // CAN first ends an escape sequence that a signal may have cut short.
-    std::string f = "\x18\x1b[0m";
-    if (!caps_.utf8) f += caps_.rmacs;
+    std::string f;
+    append_cancel(f);
+    append_reset(f);
+    f += caps_.string(Cap::AcsOff);
     if (writer_.shape_changed()) append_cursor_shape(f, caps_, nullptr);
-    f += "\x1b[?25h";
+    append_cursor_visible(f, true);
     // Ended on a picture: the shell starts afresh on a clear screen.
     if (picture_shown_) {
         f += picture_->remover();
-        f += "\x1b[H\x1b[2J";
+        append_erase(f);
     } else if (screen_mode_) {
         // The shell goes on below the screen, never over it.
         int below = place_.row + place_.rows;
         if (below < place_.room.rows) {
-            f += csi_at(below, 0);
+            append_move_to(f, 0, below, caps_);
         } else {
-            f += csi_at(place_.room.rows - 1, 0) + "\r\n";
+            append_move_to(f, 0, place_.room.rows - 1, caps_);
+            f += "\r\n";
         }
     } else if (line_col_ != 0) {
         f += "\r\n";
     }
     // The size the terminal had before it was asked to grow, if it did.
     if (grow_asked_ && place_.room == asked_ && !(before_grow_ == asked_))
-        f += "\x1b[8;" + std::to_string(before_grow_.rows) + ';' +
-             std::to_string(before_grow_.cols) + 't';
+        append_resize_request(f, before_grow_.cols, before_grow_.rows);
     return f;
 }
 

@@ -98,6 +98,8 @@ class TerminalHost : public pc::Host {
     TermCursor pc_cursor_;
     ScreenPlace place_;
     uint32_t speaker_hz_ = 0;
+    std::optional<TermEnv> colours_due_;       // the terminal may prove more colours
+    std::optional<PictureReplies> replies_;    // to the queries, once asked
     std::unique_ptr<TerminalPicture> picture_; // from the first graphics mode on
     bool picture_shown_ = false;
 
@@ -111,6 +113,8 @@ class TerminalHost : public pc::Host {
     // A graphics mode: the picture, drawn afresh when the terminal was
     // `laid_out` anew.
     void present_picture(pc::Machine& m, bool laid_out);
+    // Before the first screen: the colours the terminal proves it has.
+    void raise_colours();
     std::string farewell() const;
 };
 

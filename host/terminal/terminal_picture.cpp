@@ -2,27 +2,18 @@
 
 #include "host/screen_image.h"
 #include "host/terminal/picture_queries.h"
+#include "host/terminal/term_limits.h"
+#include "host/terminal/term_writer.h"
 #include "pc/machine.h"
 
 namespace host {
 
-namespace {
-
-// Every terminal answers the device attributes at once, and the wait ends
-// there; this is for a link across the world (answers that came later would
-// arrive as typed keys), and once per run for a terminal that answers
-// nothing.
-constexpr int kQueryTimeoutMs = 500;
-
-constexpr char kKittyDeleteAll[] = "\x1b_Ga=d\x1b\\";
-
-} // namespace
-
-TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps)
-    : fd_(fd), env_(picture_environment()), canvas_(env_) {
+TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps,
+                                 const PictureReplies* replies)
+    : fd_(fd), env_(picture_environment()), caps_(caps), canvas_(env_) {
     PictureAnswers answers;
-    if (picture_ask_terminal(env_)) {
-        PictureReplies r = ask_picture_terminal(fd_, kQueryTimeoutMs);
+    if (replies || picture_ask_terminal(env_)) {
+        const PictureReplies r = replies ? *replies : ask_terminal(fd_, kQueryTimeoutMs);
         answers = r.answers;
         typed += r.rest;
         cell_w_ = r.cell_w;
@@ -38,7 +29,7 @@ TerminalPicture::TerminalPicture(const PictureChoice& choice)
 PicturePlace TerminalPicture::place(TermSize room) const {
     if (choice_.protocol == PictureProtocol::Symbols) return place_symbols(room);
     PixelSize area = fd_ >= 0 ? terminal_pixel_size(fd_) : PixelSize{};
-    if ((area.w <= 0 || area.h <= 0) && cell_w_ > 0 && cell_h_ > 0)
+    if (!area_px_sane(area.w, area.h) && cell_px_sane(cell_w_, cell_h_))
         area = {cell_w_ * room.cols, cell_h_ * room.rows};
     if (area.w <= 0 || area.h <= 0) area = area_;
     // After a sixel or iTerm2 image the cursor goes to the line below it:
@@ -55,15 +46,15 @@ void TerminalPicture::present(pc::Machine& m, uint64_t now_us, std::string& out,
     if (!again && shown_ && frame_.width == drawn_.width && frame_.height == drawn_.height &&
         frame_.rgb == drawn_.rgb)
         return;
-    if (choice_.protocol == PictureProtocol::Kitty) out += kKittyDeleteAll;
-    out += "\x1b[?25l";
-    canvas_.draw(out, frame_, choice_, place(room));
+    if (choice_.protocol == PictureProtocol::Kitty) out += kitty_delete_all();
+    append_cursor_visible(out, false);
+    canvas_.draw(out, frame_, choice_, place(room), caps_);
     drawn_ = frame_;
     shown_ = true;
 }
 
 std::string_view TerminalPicture::remover() const {
-    return shown_ && choice_.protocol == PictureProtocol::Kitty ? kKittyDeleteAll : "";
+    return shown_ && choice_.protocol == PictureProtocol::Kitty ? kitty_delete_all() : "";
 }
 
 void TerminalPicture::leave(std::string& out) {

@@ -3,6 +3,7 @@
 #include "host/terminal/picture_canvas.h"
 #include "host/terminal/picture_choice.h"
 #include "host/terminal/picture_layout.h"
+#include "host/terminal/picture_queries.h"
 #include "host/terminal/raw_terminal.h"
 #include "pc/vga.h"
 
@@ -21,9 +22,11 @@ namespace host {
 class TerminalPicture {
   public:
     // Looks the terminal up in libchafa's database and, where that cannot
-    // tell, asks the terminal on `fd` (briefly); keys typed meanwhile are
-    // appended to `typed`. Symbols are drawn as `caps` allow.
-    TerminalPicture(int fd, std::string& typed, const TermCaps& caps);
+    // tell, asks the terminal on `fd` (briefly), unless its `replies` are
+    // in already; keys typed meanwhile are appended to `typed`. Symbols are
+    // drawn as `caps` allow.
+    TerminalPicture(int fd, std::string& typed, const TermCaps& caps,
+                    const PictureReplies* replies = nullptr);
     // Drawn as `choice` says, on no terminal in particular.
     explicit TerminalPicture(const PictureChoice& choice);
 
@@ -42,6 +45,7 @@ class TerminalPicture {
   private:
     int fd_;
     std::vector<std::string> env_;
+    TermCaps caps_;
     PictureChoice choice_;
     // From the terminal's answers, 0 unknown; the area is that of the size
     // the terminal had when asked.

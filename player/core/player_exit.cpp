@@ -12,8 +12,9 @@ void player_exit(pc::Machine& m, uint16_t code) {
 }
 
 void player_release(pc::Machine& m) {
-    // A Ctrl-Break noted earlier ends the first DOS call of the way out
-    // through INT 23h; DOS clears it then, so a second try gets through.
+    // With BREAK ON a Ctrl-Break noted earlier ends the first DOS call of
+    // the way out through INT 23h; DOS clears it then, so a second try gets
+    // through.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             crit_remove(m);

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Waits for a key, then makes a DOS call, where a break ends it.
+// Waits for a key through the BIOS, then makes a DOS call, where a break
+// ends it with BREAK ON.
 void wait_program(pc::Machine& m) {
     m.keyboard.read();
     m.dos.version();
@@ -33,6 +34,7 @@ struct Case {
     Lines screen;
     int code;
     std::map<std::string, std::string> made = {}; // files as they are at the end
+    bool break_on = false;                        // DOS's BREAK ON
 };
 
 void run_cases(const std::vector<Case>& cases) {
@@ -47,7 +49,8 @@ void run_cases(const std::vector<Case>& cases) {
                         {"TASTE", key_program}};
         std::vector<std::string> args = {"T.BAT"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        auto r = rig.run(args);
+        auto break_on = [](pc::Machine& m) { m.dos.set_break_checking(true); };
+        auto r = rig.run(args, c.break_on ? +break_on : nullptr);
         EXPECT_EQ(r.screen, c.screen);
         EXPECT_EQ(r.code, c.code);
         for (const auto& [name, text] : c.made) {
@@ -278,13 +281,28 @@ TEST(BatchRunner, PauseAndCtrlBreak) {
          {"^C", "Soll die Stapeldatei hier enden (J/N)? N", "^C",
           "Soll die Stapeldatei hier enden (J/N)? J"},
          255},
-        {"Ctrl-Break ends a program that left INT 23h alone, then the question comes",
+        {"with BREAK ON, Ctrl-Break ends a program that left INT 23h alone at its next DOS "
+         "call, then the question comes",
          {{"T.BAT",
            "@ECHO OFF\nCODE 5\nWARTE\nECHO weiter %ERRORLEVEL%\nIF ERRORLEVEL 1 ECHO nie\n"}},
          {},
          "Ctrl-Break,n",
          {"^C", "Soll die Stapeldatei hier enden (J/N)? N", "weiter"},
-         0},
+         0,
+         {},
+         true},
+        {"with BREAK OFF the program goes on to its end; the question comes before the next line",
+         {{"T.BAT", "@ECHO OFF\nWARTE\nIF ERRORLEVEL 3 ECHO drei\n"}},
+         {},
+         "Ctrl-Break,n",
+         {"^C", "Soll die Stapeldatei hier enden (J/N)? N", "drei"},
+         3},
+        {"with BREAK OFF, J ends the batch file after the program",
+         {{"T.BAT", "@ECHO OFF\nWARTE\nECHO nie\n"}},
+         {},
+         "Ctrl-Break,j",
+         {"^C", "Soll die Stapeldatei hier enden (J/N)? J"},
+         255},
     });
 }
 

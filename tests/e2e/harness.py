@@ -116,6 +116,25 @@ class Pane:
     def command(self):
         return self._tmux("display-message", "-p", "#{pane_current_command}").strip()
 
+    def children(self):
+        """(pid, name, process group) of each child of the pane's shell, from
+        /proc."""
+        shell = int(self._tmux("display-message", "-p", "#{pane_pid}").strip())
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            fields = stat[stat.rindex(")") + 2:].split()
+            if int(fields[1]) == shell:
+                found.append((int(entry), comm, int(fields[2])))
+        return found
+
     def _tty_state(self):
         fd = os.open(self.tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         try:

@@ -128,6 +128,21 @@ class TerminalTest(Pictures):
         tty_row = lines.index("TTY=same")
         self.assertTrue(all(line == "" for line in lines[:tty_row]), lines)
 
+    def test_one_ctrl_c_goes_on_to_the_next_picture(self):
+        p = self.start()
+        seen = self.wait_picture(p, 0)
+        p.wait_reading("diaschau")
+        pressed = time.monotonic()
+        p.keys("C-c")
+        # The title stays 4 s; pressed early, it could not have gone yet.
+        self.assertLess(pressed - seen, 1.5, "too slow to tell the key from the time")
+        took = self.wait_picture(p, 1) - pressed
+        self.assertLess(took, 1.5, f"the next picture came {took:.2f} s after Ctrl-C")
+        self.assertEqual(p.command(), "diaschau", "the show ended")
+        p.keys("F10")
+        rc, tty_same, lines = p.result()
+        self.assertEqual((rc, tty_same), (0, True))
+
 
 if __name__ == "__main__":
     harness.main(__doc__)

@@ -7,6 +7,7 @@ Usage: test_stapel.py BIN_DIR [DEMO_DIR] [unittest arguments]
 import os
 import shutil
 import sys
+import tempfile
 
 import harness
 
@@ -56,7 +57,56 @@ def copy_fixtures(to):
             shutil.copy(src, to)
 
 
+# A batch file that tries every way out of its folder, and what it may show.
+HOSTILE_BAT = (b"@ECHO OFF\r\nTYPE LINK.TXT\r\nTYPE ANDERS\\GEHEIM.TXT\r\nTYPE ..\\GEHEIM.TXT\r\n"
+               b"ECHO boese >> LINK.TXT\r\nECHO boese > ANDERS\\NEU.TXT\r\nECHO x > PRN\r\n"
+               b"CD ..\r\nCD\r\nIF EXIST NUL ECHO nul da\r\nECHO ende\r\n")
+HOSTILE_SCREEN = [
+    "Diese Datei gibt es nicht: LINK.TXT",
+    "Diese Datei gibt es nicht: ANDERS\\GEHEIM.TXT",
+    "Diese Datei gibt es nicht: ..\\GEHEIM.TXT",
+    "In diese Datei läßt sich nicht schreiben: LINK.TXT",
+    "In diese Datei läßt sich nicht schreiben: ANDERS\\NEU.TXT",
+    "In diese Datei läßt sich nicht schreiben: PRN",
+    "C:\\",
+    "nul da",
+    "ende",
+]
+
+
+def hostile_folder(test, folder):
+    """HOLE.BAT in `folder`, a link to a secret beside it; checks at cleanup
+    that the secret's folder is as it was and the folder holds no new file."""
+    secret = tempfile.mkdtemp(prefix="e2e-geheim-")
+    test.addCleanup(shutil.rmtree, secret, True)
+    with open(os.path.join(secret, "geheim.txt"), "wb") as f:
+        f.write(b"GEHEIM\r\n")
+    with open(os.path.join(folder, "HOLE.BAT"), "wb") as f:
+        f.write(HOSTILE_BAT)
+    os.symlink(os.path.join(secret, "geheim.txt"), os.path.join(folder, "LINK.TXT"))
+    os.symlink(secret, os.path.join(folder, "ANDERS"))
+
+    def unchanged():
+        test.assertEqual(sorted(os.listdir(secret)), ["geheim.txt"])
+        with open(os.path.join(secret, "geheim.txt"), "rb") as f:
+            test.assertEqual(f.read(), b"GEHEIM\r\n")
+        test.assertFalse(os.path.exists(os.path.join(folder, "PRN")))
+    return unchanged
+
+
 class TerminalTest(harness.PaneTestCase):
+    def test_nothing_outside_the_folder_in_the_terminal(self):
+        p = self.pane()
+        unchanged = hostile_folder(self, p.dir)
+        p.line("t $B/stapel HOLE.BAT")
+        rc, same, lines = p.result(history=True)
+        self.assertEqual(rc, 0, "\n".join(lines))
+        self.assertTrue(same, "terminal modes changed")
+        top = harness.row_of(lines, HOSTILE_SCREEN[0])
+        self.assertEqual(lines[top:top + len(HOSTILE_SCREEN)], HOSTILE_SCREEN, "\n".join(lines))
+        self.assertFalse(any("GEHEIM\r" in l or l == "GEHEIM" for l in lines))
+        unchanged()
+
     def test_every_form_in_the_terminal(self):
         p = self.pane()
         copy_fixtures(p.dir)
@@ -77,6 +127,42 @@ class TerminalTest(harness.PaneTestCase):
             self.assertEqual(f.read(), b"in die Datei \r\nund noch mehr \r\n")
 
 
+    def test_demo_branches_in_the_terminal(self):
+        # Each answer to the demo's question, typed once its screen is up:
+        # N ends at once, J shows the pictures (Esc ends the show), Ctrl-C
+        # is WAEHLE's break.
+        branches = (("n", 2, "Ende der Vorführung. Vielen Dank!"),
+                    ("j", 0, "Ende der Vorführung. Vielen Dank!"),
+                    (b"\x03", 255, "Abgebrochen."))
+        for answer, code, last in branches:
+            with self.subTest(answer=answer):
+                p = self.pane()
+                for name in os.listdir(DEMO):
+                    shutil.copy(os.path.join(DEMO, name), p.dir)
+                p.line("DISPLAY= t $B/stapel VORTRAG.BAT")
+                p.wait_for(lambda ls: any(l.startswith("Zum Weitermachen") for l in ls), "PAUSE")
+                p.wait_reading("stapel")
+                p.keys("Enter")
+                p.wait_for(lambda ls: "Willkommen zur Filmvorführung" in "\n".join(ls), "the film")
+                p.keys("Escape")
+                p.wait_for(lambda ls: any("Möchten Sie die Bilder sehen?" in l for l in ls),
+                           "the question")
+                p.wait_reading("stapel")
+                p.send(answer)
+                if answer == "j":
+                    p.wait_for(lambda ls: any(l.strip() == "TITEL.PCX" for l in ls),
+                               "the list of pictures")
+                    p.wait_reading("stapel")
+                    p.keys("Enter")
+                    p.wait_for(lambda ls: not any("TITEL.PCX" in l for l in ls), "the show")
+                    p.wait_reading("stapel")
+                    p.keys("Escape")
+                rc, same, lines = p.result(history=True)
+                self.assertEqual(rc, code, "\n".join(lines))
+                self.assertTrue(same, "terminal modes changed")
+                harness.row_of(lines, last)
+
+
 class PcrunTest(harness.PcrunTestCase):
     """The same on the headless PC of bin/pcrun, in virtual time."""
 
@@ -88,6 +174,33 @@ class PcrunTest(harness.PcrunTestCase):
         rows, cursor = self.text("end.txt")
         self.assertEqual(rows[:len(ALL_FORMS_SCREEN)], ALL_FORMS_SCREEN, "\n".join(rows))
         self.assertEqual(cursor, f"cursor 0 {len(ALL_FORMS_SCREEN)}")
+
+    def test_nothing_outside_the_folder_headless(self):
+        unchanged = hostile_folder(self, self.dir)
+        code = self.pcrun("--end", "end.txt", "--", "stapel", "HOLE.BAT")
+        self.assertEqual(code, 0)
+        rows, _ = self.text("end.txt")
+        self.assertEqual(rows[:len(HOSTILE_SCREEN)], HOSTILE_SCREEN, "\n".join(rows))
+        unchanged()
+
+    def test_film_names_from_the_linux_command_line(self):
+        # Each word must reach its own film; the junk beside it is what a
+        # wrong name would find, and vsplay would end with 1.
+        films = {"vortrag-2025.vsf": True, "vortrag-2024.vsf": False, "show.vsf": True,
+                 "SHOW.VSF": False, "sub/Rede.vsf": True, "REDE.VSF": False}
+        os.mkdir(self.path("sub"))
+        for name, good in films.items():
+            if good:
+                shutil.copy(os.path.join(DEMO, "DEMO.VSF"), self.path(name))
+            else:
+                with open(self.path(name), "wb") as f:
+                    f.write(b"kein Film")
+        for word in ["vortrag-2025.vsf", "vortrag-2025", "sub/Rede.vsf", "show"]:
+            code = self.pcrun("--keys", "Esc@1000", "--snapshot", "900:film.txt", "--",
+                              "vsplay", word)
+            self.assertEqual(code, 0, word)
+            rows, _ = self.text("film.txt")
+            self.assertIn("Willkommen zur Filmvorführung", "\n".join(rows), word)
 
     def demo(self, keys, *snapshots):
         for name in os.listdir(DEMO):

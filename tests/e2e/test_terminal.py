@@ -43,22 +43,9 @@ class TerminalTest(harness.PaneTestCase):
         return flag == "1", int(x), int(y)
 
     def program_pid(self, p, name):
-        """The pane's shell's child called `name`, from /proc."""
-        shell = int(p._tmux("display-message", "-p", "#{pane_pid}").strip())
-        pids = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            comm = stat[stat.index("(") + 1:stat.rindex(")")]
-            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-            if ppid == shell and comm == name:
-                pids.append(int(entry))
-        self.assertEqual(len(pids), 1, f"children of {shell} called {name}")
+        """The pane's shell's child called `name`."""
+        pids = [pid for pid, comm, _ in p.children() if comm == name]
+        self.assertEqual(len(pids), 1, f"children of the shell called {name}")
         return pids[0]
 
     def test_too_small_holds_the_film_until_the_terminal_is_large_enough(self):
@@ -101,7 +88,7 @@ class TerminalTest(harness.PaneTestCase):
         p.line("$B/vsplay DEMO")
         p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
         os.kill(self.program_pid(p, "vsplay"), signal.SIGTSTP)
-        lines = p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
+        p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
         self.assertTrue(self.cursor(p)[0], "the cursor is shown")
         lflag, _ = p._tty_state()
         self.assertTrue(lflag & termios.ICANON, "raw mode left on")
@@ -114,16 +101,33 @@ class TerminalTest(harness.PaneTestCase):
                 l = l.replace(d, "")
             self.assertNotIn("\x1b[", l, styled)
         self.assertEqual(len(shell_lines), 2, styled)
+        self.assertEqual(self.fg_to_the_end(p, ask_rc=True), 0)
+
+    def test_a_scripts_stop_and_fg_reach_the_program(self):
+        p = self.pane()
+        p.line("dash -c '$B/vsplay DEMO; echo RC=$?'")
+        p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
+        groups = [group for _, _, group in p.children()]
+        self.assertEqual(len(groups), 1, "children of the shell")
+        os.killpg(groups[0], signal.SIGTSTP)
+        p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
+        self.assertTrue(p._tty_state()[0] & termios.ICANON, "raw mode left on")
+        self.assertEqual(self.fg_to_the_end(p), 0)
+
+    def fg_to_the_end(self, p, ask_rc=False):
+        """fg, the film repainted and playing on, F10: the exit code (which
+        the shell is asked for with `ask_rc`)."""
         p.clear()
         p.line("fg")
         p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title again")
         p.wait_for(lambda ls: PROMPT in ls, "the film playing on")
         p.wait_reading("vsplay")
         p.keys("F10")
-        p.wait_for(lambda ls: ls and ls[-1] == "$", "the prompt")
-        p.line("echo RC=$?")
+        if ask_rc:
+            p.wait_for(lambda ls: ls and ls[-1] == "$", "the prompt")
+            p.line("echo RC=$?")
         rc, _, _ = p.result()
-        self.assertEqual(rc, 0)
+        return rc
 
     def test_keys_typed_during_the_last_pause_go_to_the_next_program(self):
         p = self.pane()

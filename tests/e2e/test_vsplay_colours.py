@@ -49,7 +49,8 @@ class TerminalTest(harness.PaneTestCase):
         self.assertIn("38;2;255;255;85", blau)
         self.assertIn("48;2;0;0;170", blau)
         rot = self.colours_of(shown, "Rot")
-        self.assertRegex(rot, r"38;(2;255;255;255|5;231)")
+        # White too: a theme may give the palette's white another colour.
+        self.assertIn("38;2;255;255;255", rot)
         self.assertIn("48;2;170;0;0", rot)
 
     def test_terminal_without_cursor_addressing(self):

@@ -26,6 +26,7 @@ struct Outcome {
     pc::CursorInfo cursor;
     uint8_t mode = 0;
     int keys_in_buffer = 0;
+    bool break_pending = false; // DOS's note of a break no one has acted on
 };
 
 // Runs the prompt on a fresh machine and checks that every interrupt vector
@@ -55,6 +56,7 @@ Outcome run_waehle(std::vector<std::string> args, const std::string& key_list = 
     o.cursor = m.video.get_cursor(0);
     o.mode = m.video.get_mode().mode;
     o.keys_in_buffer = m.keyboard.count();
+    o.break_pending = m.dos.break_pending();
     return o;
 }
 
@@ -234,6 +236,7 @@ TEST(Waehle, CtrlBreakWritesCaretCAndEndsWith255) {
     EXPECT_EQ(o.cursor.col, 0);
     EXPECT_EQ(o.cursor.row, 4);
     EXPECT_EQ(o.keys_in_buffer, 0);
+    EXPECT_FALSE(o.break_pending) << "the prompt's own INT 1Bh handler took it, not DOS's";
 }
 
 // Raises INT 23h the first time the program waits, as DOS does when it
@@ -256,15 +259,29 @@ TEST(Waehle, DosBreakEndsWith255) {
         EXPECT_EQ(o.code, 255);
         EXPECT_EQ(o.after, o.before);
     }
+    // With BREAK ON, DOS's first call acts on a break DOS noted before the
+    // prompt's own INT 1Bh handler stood.
+    auto break_on = [](pc::Machine& m) { m.dos.set_break_checking(true); };
     {
-        SCOPED_TRACE("noted before the start");
-        Outcome o = run_waehle({"JN"}, "", [](pc::Machine& m) { m.dos.request_break(); });
+        SCOPED_TRACE("noted before the start, BREAK ON");
+        Outcome o = run_waehle({"JN"}, "", [&](pc::Machine& m) {
+            break_on(m);
+            m.dos.request_break();
+        });
         EXPECT_EQ(o.code, 255);
     }
     {
-        SCOPED_TRACE("typed while the program starts");
-        Outcome o = run_waehle({}, "Ctrl-Break@0");
+        SCOPED_TRACE("typed while the program starts, BREAK ON");
+        Outcome o = run_waehle({}, "Ctrl-Break@0", break_on);
         EXPECT_EQ(o.code, 255);
+    }
+    {
+        // The prompt does no character I/O: the note waits for whoever
+        // looks next, the batch interpreter.
+        SCOPED_TRACE("noted before the start, BREAK OFF");
+        Outcome o = run_waehle({"JN"}, "j", [](pc::Machine& m) { m.dos.request_break(); });
+        EXPECT_EQ(o.code, 1);
+        EXPECT_TRUE(o.break_pending);
     }
 }
 

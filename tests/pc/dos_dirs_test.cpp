@@ -67,12 +67,12 @@ struct DosDirsTest : ::testing::Test {
 
 TEST_F(DosDirsTest, FindGivesMatchingFilesSortedInShortForm) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(pc::dos_find(*m, "D:\\BILDER\\*.PCX"), (V{"FARBEN.PCX", "TITEL.PCX"}));
-    EXPECT_EQ(pc::dos_find(*m, "D:\\BILDER\\*.PCX", true),
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\BILDER\\*.PCX"), (V{"FARBEN.PCX", "TITEL.PCX"}));
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\BILDER\\*.PCX", true),
               (V{"ALT.PCX", "FARBEN.PCX", "TITEL.PCX"}));
-    EXPECT_EQ(pc::dos_find(*m, "D:\\BILDER\\S*.*"), (V{"SHOW.TXT"}));
-    EXPECT_EQ(pc::dos_find(*m, "D:\\BILDER\\*.GIF"), V{});
-    EXPECT_EQ(pc::dos_find(*m, "D:\\FEHLT\\*.*"), V{});
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\BILDER\\S*.*"), (V{"SHOW.TXT"}));
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\BILDER\\*.GIF"), V{});
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\FEHLT\\*.*"), V{});
 }
 
 TEST_F(DosDirsTest, LongNamesAreFoundAndShownByTheirAliases) {
@@ -80,8 +80,8 @@ TEST_F(DosDirsTest, LongNamesAreFoundAndShownByTheirAliases) {
     for (const char* n : {"vortrag-2024.vsf", "vortrag-2025.vsf", "demo.vsf"})
         std::ofstream(dir / "Vorträge 2025" / n) << n;
     using V = std::vector<std::string>;
-    EXPECT_EQ(pc::dos_find(*m, "D:\\*.*", true), (V{"BILDER", "VORTR\x8E~1"}));
-    EXPECT_EQ(pc::dos_find(*m, "D:\\VORTR\x84~1\\*.VSF"),
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\*.*", true), (V{"BILDER", "VORTR\x8E~1"}));
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\VORTR\x84~1\\*.VSF"),
               (V{"DEMO.VSF", "VORTRA~1.VSF", "VORTRA~2.VSF"}));
     m->dos.set_current_disk(3);
     EXPECT_EQ(pc::dos_change_dir(*m, "Vorträge 2025"), pc::doserr::kPathNotFound)
@@ -96,7 +96,7 @@ TEST_F(DosDirsTest, ChangeDirMovesRelativeNames) {
     EXPECT_EQ(pc::dos_change_dir(*m, "BILDER"), 0);
     EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "BILDER");
     EXPECT_TRUE(m->files.exists("TITEL.PCX"));
-    EXPECT_EQ(pc::dos_find(*m, "*.TXT"), std::vector<std::string>{"SHOW.TXT"});
+    EXPECT_EQ(pc::dos_matching_names(*m, "*.TXT"), std::vector<std::string>{"SHOW.TXT"});
     EXPECT_EQ(pc::dos_change_dir(*m, "TITEL.PCX"), pc::doserr::kPathNotFound);
     EXPECT_EQ(pc::dos_change_dir(*m, "NIRGENDS"), pc::doserr::kPathNotFound);
     EXPECT_EQ(pc::dos_current_dir_text(*m, 3), "BILDER");

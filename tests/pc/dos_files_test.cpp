@@ -1,3 +1,4 @@
+#include "pc/dos_dirs.h"
 #include "pc/dos_names.h"
 #include "tests/support/fake_host.h"
 
@@ -78,16 +79,115 @@ TEST_F(DosFilesTest, ErrorsAreDosCodes) {
     EXPECT_EQ(m->files.read(77, nullptr, 1).value, 6);
 }
 
-TEST_F(DosFilesTest, RelativePathsStartInTheHostsCurrentDirectory) {
+TEST_F(DosFilesTest, CIsTheFolderThePcWasStartedIn) {
     auto old = fs::current_path();
-    fs::current_path(dir);
+    fs::current_path(dir / "Filme");
     FakeHost h2;
     pc::Machine here(h2, test_config());
-    EXPECT_TRUE(here.files.exists("DEMO.VSF"));
-    EXPECT_TRUE(here.files.exists("C:filme\\verylo~1.vsf"));
-    std::string absolute = "C:" + (dir / "demo.vsf").string();
-    EXPECT_TRUE(here.files.exists(absolute));
     fs::current_path(old);
+    EXPECT_TRUE(here.files.exists("VERYLO~1.VSF"));
+    EXPECT_TRUE(here.files.exists("C:\\verylongname.vsf"));
+    EXPECT_TRUE(here.files.exists("..\\..\\VERYLO~1.VSF")) << ".. stops at C:'s root";
+    EXPECT_FALSE(here.files.exists("..\\DEMO.VSF"));
+    EXPECT_EQ(here.files.open(("C:" + (dir / "demo.vsf").string()).c_str(), 0).value, 3)
+        << "a host path is no DOS name";
+    EXPECT_EQ(here.files.open("C:/etc/passwd", 0).value, 3);
+    EXPECT_EQ(pc::dos_change_dir(here, ".."), 0);
+    EXPECT_EQ(here.files.current_dir(2), (dir / "Filme").string());
+}
+
+TEST_F(DosFilesTest, LinksOutOfTheDriveAreDeniedLinksInsideWork) {
+    std::ofstream(dir / ".." / ("geheim_" + std::to_string(::getpid()))) << "geheim";
+    const std::string secret = (dir / ".." / ("geheim_" + std::to_string(::getpid()))).string();
+    fs::create_symlink(secret, dir / "geheim.txt");
+    fs::create_symlink("..", dir / "Filme" / "oben");
+    fs::create_symlink("../..", dir / "Filme" / "raus");
+    fs::create_symlink("../demo.vsf", dir / "Filme" / "demo.vsf");
+    fs::create_symlink((dir / "Filme").string(), dir / "filme2");
+    struct Case {
+        const char* path;
+        uint16_t error; // 0: opens
+    } cases[] = {
+        {"D:\\GEHEIM.TXT", 5},           {"D:\\FILME\\RAUS\\TMP", 5},
+        {"D:\\FILME\\DEMO.VSF", 0},      {"D:\\FILME\\OBEN\\DEMO.VSF", 0},
+        {"D:\\FILME2\\VERYLO~1.VSF", 0},
+    };
+    for (const auto& c : cases) {
+        auto r = m->files.open(c.path, 0);
+        EXPECT_EQ(r.ok ? 0 : r.value, c.error) << c.path;
+        if (r.ok) m->files.close(r.value);
+    }
+    EXPECT_EQ(m->files.create("D:\\GEHEIM.TXT").value, 5);
+    EXPECT_FALSE(m->files.exists("D:\\GEHEIM.TXT"));
+    EXPECT_EQ(pc::dos_change_dir(*m, "D:\\FILME\\RAUS"), 5);
+    EXPECT_EQ(pc::dos_matching_names(*m, "D:\\*.TXT"), std::vector<std::string>{})
+        << "a link out is not listed";
+    std::ifstream in(secret);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geheim");
+    fs::remove(secret);
+}
+
+TEST_F(DosFilesTest, DeviceNamesAreDevicesInEveryFolder) {
+    for (const char* path :
+         {"D:NUL", "D:\\FILME\\NUL", "D:\\FILME\\NUL.TXT", "D:nul.vsf", "D:NUL:"}) {
+        EXPECT_TRUE(m->files.exists(path)) << path;
+        auto h = m->files.create(path);
+        ASSERT_TRUE(h.ok) << path;
+        const uint8_t text[] = {'x', 'y'};
+        EXPECT_EQ(m->files.write(h.value, text, 2).value, 2) << path;
+        uint8_t got[4];
+        auto r = m->files.read(h.value, got, 4);
+        EXPECT_TRUE(r.ok && r.value == 0) << path << ": NUL reads empty";
+        m->files.close(h.value);
+    }
+    for (const char* path : {"D:\\FEHLT\\NUL", "D:\\DEMO.VSF\\NUL"}) {
+        EXPECT_FALSE(m->files.exists(path)) << path;
+        EXPECT_EQ(m->files.open(path, 0).value, 3) << path;
+    }
+    EXPECT_NE(pc::dos_change_dir(*m, "D:\\NUL"), 0);
+
+    // Ports with nothing on them are not ready: a critical error, as for an
+    // empty floppy drive, and never a host file.
+    int ah = -1, error = -1;
+    m->vectors.set(0x24, m->vectors.add_handler([&](pc::IntCall& c) {
+        ah = c.r.ah();
+        error = c.r.di & 0xFF;
+        c.r.set_al(3);
+    }));
+    for (const char* path : {"D:PRN", "D:AUX", "D:\\FILME\\LPT1.TXT", "D:COM4", "D:lpt3"}) {
+        ah = error = -1;
+        auto h = m->files.create(path);
+        ASSERT_TRUE(h.ok) << path;
+        const uint8_t x = 'x';
+        auto w = m->files.write(h.value, &x, 1);
+        EXPECT_FALSE(w.ok) << path;
+        EXPECT_EQ(w.value, 83) << path;
+        EXPECT_EQ(error, 2) << path << ": not ready";
+        EXPECT_EQ(ah & 0x81, 0x81) << path << ": writing to a character device";
+        m->files.close(h.value);
+    }
+    for (const char* n : {"PRN", "AUX", "LPT1.TXT", "COM4", "LPT3", "prn", "NUL", "NUL.TXT"}) {
+        EXPECT_FALSE(fs::exists(dir / n)) << n;
+        EXPECT_FALSE(fs::exists(dir / "Filme" / n)) << n;
+    }
+    EXPECT_FALSE(m->files.exists("D:COM5")) << "COM5 is a name like any other";
+}
+
+TEST_F(DosFilesTest, ConIsTheScreenAndTheKeyboard) {
+    auto h = m->files.open("D:\\FILME\\CON.TXT", 2);
+    ASSERT_TRUE(h.ok);
+    const uint8_t text[] = {'H', 'i', '\r', '\n'};
+    EXPECT_EQ(m->files.write(h.value, text, 4).value, 4);
+    EXPECT_EQ(host.lines, "Hi\r\n");
+    for (uint16_t k : {0x1E61, 0x3062, 0x0E08, 0x2E63, 0x1C0D}) host.keys_on_wait.push_back(k);
+    uint8_t got[8] = {};
+    auto r = m->files.read(h.value, got, 3);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(std::string(got, got + r.value), "ac\r");
+    r = m->files.read(h.value, got, 8);
+    EXPECT_EQ(std::string(got, got + r.value), "\n") << "the rest of the line comes next";
+    EXPECT_EQ(host.lines, "Hi\r\nab\b \bc\r\n") << "typed keys are echoed";
+    m->files.close(h.value);
 }
 
 TEST_F(DosFilesTest, SeekFromStartCurrentAndEnd) {
@@ -163,13 +263,16 @@ TEST(DosFilesNoFloppy, DriveAIsInvalidWithoutFloppies) {
 TEST_F(DosFilesTest, FifosSocketsAndDevicesAreRefusedWithoutBlocking) {
     // Opening the FIFO for reading would wait for a writer for ever.
     ASSERT_EQ(::mkfifo((dir / "pipe.vsf").c_str(), 0600), 0);
-    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::string sock_path = (dir / "sock.vsf").string();
     ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
     std::strcpy(addr.sun_path, sock_path.c_str());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // The socket's file stays when the socket is closed.
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::close(sock);
+    ASSERT_EQ(bound, 0);
     FakeHost h2;
     auto cfg = test_config();
     cfg.drives['D'] = dir.string();
@@ -183,7 +286,6 @@ TEST_F(DosFilesTest, FifosSocketsAndDevicesAreRefusedWithoutBlocking) {
         }
         EXPECT_TRUE(here.files.exists(path)) << "it is there, only not to be opened";
     }
-    ::close(sock);
 }
 
 TEST_F(DosFilesTest, SizesOf4GiBAndMoreShowTheLargestDosSize) {
@@ -259,6 +361,7 @@ TEST(DosNames, TypedNamesFindTheHostFileALongNameFileSystemShows) {
         {"SHOW.TXT", "SHOW.TXT"},
         {"show.txt", "show.txt"},
         {"Show.Txt", "SHOW.TXT"},
+        {"SHOW~1.TXT", "show.txt"},
         {"CAF\x90.VSF", "caf\xC3\xA9.vsf"},
         {"caf\x82.vsf", "caf\xC3\xA9.vsf"},
         {"CAFE.VSF", nullptr},
@@ -312,8 +415,9 @@ TEST(DosNames, AliasesFollowTheByteOrderOfTheHostNames) {
     EXPECT_EQ(alias["x.y.z"], "XY~1.Z");
     EXPECT_EQ(alias[".profile"], "PROFIL~1");
     EXPECT_EQ(alias["a+b.c"], "A_B~1.C");
-    EXPECT_EQ(alias["readme"], "README");
+    // Names that differ in case alone each get a name of their own.
     EXPECT_EQ(alias["README"], "README");
+    EXPECT_EQ(alias["readme"], "README~1");
 }
 
 TEST(DosNames, NamesThatFit83) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +44,17 @@ struct FolderNamesTest : ::testing::Test {
         stat(dir.c_str(), &st);
         return st.st_mtim;
     }
-    std::vector<std::string> names() const {
+    std::shared_ptr<const std::vector<pc::DosName>> listed() const {
+        int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
         int error = -1;
-        auto l = pc::dos_folder_names(dir.string(), &error);
+        auto l = pc::dos_folder_names(fd, &error);
+        close(fd);
         EXPECT_EQ(error, 0);
+        return l;
+    }
+    std::vector<std::string> names() const {
+        auto l = listed();
         std::vector<std::string> out;
         for (const auto& n : *l) out.push_back(n.short_name);
         return out;
@@ -59,9 +65,8 @@ using Names = std::vector<std::string>;
 
 TEST_F(FolderNamesTest, ASettledListingIsKeptUntilTheFolderChanges) {
     set_modified();
-    int error = -1;
-    auto first = pc::dos_folder_names(dir.string(), &error);
-    EXPECT_EQ(pc::dos_folder_names(dir.string(), &error), first) << "listed again unchanged";
+    auto first = listed();
+    EXPECT_EQ(listed(), first) << "listed again unchanged";
 
     std::ofstream(dir / "b.txt") << "b";
     EXPECT_EQ(names(), (Names{"A.TXT", "B.TXT"})) << "a file added";
@@ -80,13 +85,8 @@ TEST_F(FolderNamesTest, ASettledListingIsKeptUntilTheFolderChanges) {
 }
 
 TEST_F(FolderNamesTest, AFolderChangedOfLateIsListedAtEveryLookup) {
-    int error = -1;
-    auto first = pc::dos_folder_names(dir.string(), &error);
-    EXPECT_NE(pc::dos_folder_names(dir.string(), &error), first);
-
-    auto gone = pc::dos_folder_names((dir / "nichts").string(), &error);
-    EXPECT_EQ(error, ENOENT);
-    EXPECT_TRUE(gone->empty());
+    auto first = listed();
+    EXPECT_NE(listed(), first);
 }
 
 TEST_F(FolderNamesTest, OpensSeeWhatTheHostAddsAndWhatTheyMake) {

@@ -34,22 +34,34 @@ TEST(Dos, TerminateEndsTheRunWithTheLowByte) {
     EXPECT_EQ(m.run([](pc::Machine& pcm) { pcm.dos.terminate(uint8_t(0x1FF)); }), 255);
 }
 
-TEST(Dos, CtrlBreakReachesInt23AtTheNextDosCall) {
+TEST(Dos, CtrlBreakReachesInt23WhereDosLooksForIt) {
     FakeHost host;
     pc::Machine m(host, test_config());
     int code = m.run([](pc::Machine& pcm) {
-        pcm.keyboard.ctrl_break(); // DOS's own INT 1Bh handler notes it
-        pcm.dos.version();         // ... and this call raises INT 23h
+        pcm.keyboard.ctrl_break();        // DOS's own INT 1Bh handler notes it
+        pcm.dos.check_break_in_char_io(); // ... and its keyboard input raises INT 23h
         ADD_FAILURE() << "the default INT 23h ends the program";
     });
     EXPECT_EQ(code, 0);
 
     int seen = 0;
     m.vectors.set(0x23, m.vectors.add_handler([&](pc::IntCall&) { ++seen; }));
+    EXPECT_FALSE(m.dos.break_checking()) << "BREAK is off at start";
+    m.keyboard.ctrl_break();
+    m.dos.version();
+    m.dos.current_disk();
+    EXPECT_EQ(seen, 0) << "with BREAK OFF only character I/O looks";
+    EXPECT_TRUE(m.dos.break_pending());
+    m.dos.check_break_in_char_io();
+    m.dos.check_break_in_char_io();
+    EXPECT_EQ(seen, 1) << "a break is acted on once";
+
+    m.dos.set_break_checking(true);
     m.keyboard.ctrl_break();
     m.dos.current_disk();
     m.dos.current_disk();
-    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen, 2) << "with BREAK ON every call looks";
+    EXPECT_FALSE(m.dos.break_pending());
 }
 
 TEST(Dos, VectorsVersionDiskAndInDos) {
@@ -99,7 +111,7 @@ TEST(Dos, ABreakIsShownBeforeInt23IsAsked) {
     pc::Machine m(host, test_config());
     m.vectors.set(0x23, m.vectors.add_handler([](pc::IntCall&) {}));
     m.keyboard.ctrl_break();
-    m.dos.version();
+    m.dos.check_break_in_char_io();
     EXPECT_EQ(host.lines, "^C\r\n");
 }
 

@@ -99,7 +99,10 @@ TEST_F(ExecTest, ChildFilesAreClosedAndParentFilesStayOpen) {
     fs::path dir = fs::temp_directory_path() / ("exec_files_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "a.txt") << "A";
-    std::string path = (dir / "a.txt").string();
+    auto cfg = test_config();
+    cfg.drives['D'] = dir.string();
+    m.reset(cfg);
+    const std::string path = "D:\\A.TXT";
     uint16_t child_handle = 0;
     m.program_table.add("KIND", [&](pc::Machine& pcm) {
         child_handle = pcm.files.open(path, 0).value;
@@ -128,8 +131,14 @@ TEST_F(ExecTest, BreakAndCriticalVectorsComeBackAndABreakShowsInTheCode) {
     });
     m.program_table.add("BRICHT", [&](pc::Machine& pcm) {
         pcm.keyboard.ctrl_break();
-        pcm.dos.version(); // the default INT 23h ends the program
+        pcm.dos.check_break_in_char_io(); // the default INT 23h ends the program
         ADD_FAILURE() << "still running after the break";
+    });
+    m.program_table.add("UEBERGEHT", [&](pc::Machine& pcm) {
+        pcm.keyboard.ctrl_break();
+        EXPECT_EQ(pcm.keyboard.read(), 0) << "the word the break leaves, read through the BIOS";
+        pcm.dos.version(); // BREAK OFF: no character I/O, no INT 23h
+        pcm.dos.terminate(4);
     });
     m.run([&](pc::Machine& pcm) {
         auto before = pcm.vectors.snapshot();
@@ -138,6 +147,9 @@ TEST_F(ExecTest, BreakAndCriticalVectorsComeBackAndABreakShowsInTheCode) {
         EXPECT_EQ(pcm.dos.child_return_code(), 0x0001);
         ASSERT_TRUE(pcm.dos.exec("BRICHT", "").ok);
         EXPECT_EQ(pcm.dos.child_return_code(), 0x0100);
+        ASSERT_TRUE(pcm.dos.exec("UEBERGEHT", "").ok);
+        EXPECT_EQ(pcm.dos.child_return_code(), 0x0004);
+        EXPECT_TRUE(pcm.dos.break_pending()) << "the parent is asked next";
     });
 }
 
@@ -172,21 +184,26 @@ namespace {
 
 TEST(ExecReset, AResetForgetsPspAndFoldersButKeepsTheProgramTable) {
     FakeHost host;
-    pc::Machine m(host, test_config());
+    fs::path dir = fs::temp_directory_path() / ("exec_reset_" + std::to_string(getpid()));
+    fs::create_directories(dir / "sub");
+    auto cfg = test_config();
+    cfg.drives['C'] = dir.string();
+    pc::Machine m(host, cfg);
     uint16_t root = m.dos.current_psp();
     std::string start_dir = m.files.current_dir(2);
+    EXPECT_EQ(start_dir, dir.string());
     int runs = 0;
     m.program_table.add("KIND", [&](pc::Machine& pcm) {
         ++runs;
-        ASSERT_EQ(pc::dos_change_dir(pcm, "\\"), 0);
+        ASSERT_EQ(pc::dos_change_dir(pcm, "SUB"), 0);
         pcm.dos.allocate(0x40);
         // A halt leaves the machine in the middle of the child.
         throw pc::MachineHalt{1};
     });
     m.run([](pc::Machine& pcm) { pcm.dos.exec("KIND", ""); });
-    EXPECT_EQ(m.files.current_dir(2), "/");
+    EXPECT_EQ(m.files.current_dir(2), (dir / "sub").string());
 
-    m.reset(test_config());
+    m.reset(cfg);
     EXPECT_EQ(m.dos.current_psp(), root);
     EXPECT_EQ(m.files.current_dir(2), start_dir);
     int code = m.run([](pc::Machine& pcm) {
@@ -195,6 +212,7 @@ TEST(ExecReset, AResetForgetsPspAndFoldersButKeepsTheProgramTable) {
     });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(runs, 2);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -138,6 +138,37 @@ TEST_F(ShowLoopTest, MovingThroughTheList) {
     expect_near(when("P2"), 1500, "P2 after Left");
 }
 
+// Ctrl-Break leaves the zero word, key code 256, which the show does not act
+// on; it does no character I/O through DOS, so with BREAK OFF DOS never
+// raises INT 23h during it, and the note waits for the batch interpreter.
+TEST_F(ShowLoopTest, CtrlBreakIsTakenAsAnyOtherKey) {
+    pictures(3);
+    const std::string show = "P1.PCX 1\r\nP2.PCX 1\r\nP3.PCX 1\r\n";
+    auto ctrl_break_at = [](uint64_t ms) {
+        return host::ScriptKey{host::ScriptKey::Kind::CtrlBreak, 0, ms};
+    };
+    struct Case {
+        const char* what;
+        std::vector<host::ScriptKey> keys;
+        uint64_t p2_ms, end_ms;
+    } cases[] = {
+        {"in a picture's timed wait: the next picture", {ctrl_break_at(500)}, 500, 2500},
+        {"in the pause: the pause goes on",
+         {key_at(keys::kSpace, 500), ctrl_break_at(1500), key_at(keys::kSpace, 3000)},
+         3000,
+         5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(show, c.keys);
+        EXPECT_EQ(host->pictures(), (Pics{"P1", "P2", "P3"}));
+        expect_near(when("P2"), c.p2_ms, "P2");
+        expect_near(end_ms(), c.end_ms, "end", 3);
+        expect_ended_in_clear_text_mode();
+        EXPECT_TRUE(m->dos.break_pending());
+    }
+}
+
 TEST_F(ShowLoopTest, FortyLinesShowThirty) {
     pictures(40);
     std::string show;

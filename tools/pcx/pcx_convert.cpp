@@ -1,5 +1,6 @@
 #include "tools/pcx/pcx_convert.h"
 
+#include "host/message_name.h"
 #include "pc/host_file.h"
 #include "slideshow/fastpcx.h"
 #include "tools/pcx/pcx_writer.h"
@@ -79,32 +80,34 @@ Converted convert(const RgbImage& img, Target t) {
 int convert_file(const std::string& in, const std::string& out_path, std::optional<Target> t,
                  std::ostream& out, std::ostream& err) {
     if (const char* special = pc::special_file(in)) {
-        err << "pcxmake: cannot read " << in << ": it is " << special << ", not a file\n";
+        err << "pcxmake: cannot read " << host::message_name(in) << ": it is " << special
+            << ", not a file\n";
         return 2;
     }
     std::string error;
     auto img = read_png(in, error);
     if (!img) {
-        err << "pcxmake: " << in << ": " << error << "\n";
+        err << "pcxmake: " << host::message_name(in) << ": " << error << "\n";
         return 1;
     }
     if (!t) t = target_for_size(img->width, img->height);
     if (!t) {
-        err << "pcxmake: " << in << " is " << img->width << "x" << img->height
+        err << "pcxmake: " << host::message_name(in) << " is " << img->width << "x" << img->height
             << "; diaschau shows 320x200 (--vga256), 640x480 (--vga16) or 640x350 (--ega16) "
                "pictures, and pictures are not scaled\n";
         return 1;
     }
     Converted c = convert(*img, *t);
     if (!c.error.empty()) {
-        err << "pcxmake: " << in << ": " << c.error << "\n";
+        err << "pcxmake: " << host::message_name(in) << ": " << c.error << "\n";
         return 1;
     }
-    if (!write_file(out_path, c.file)) {
-        err << "pcxmake: cannot write " << out_path << "\n";
+    if (const std::string e = write_file(out_path, c.file); !e.empty()) {
+        err << "pcxmake: " << e << "\n";
         return 1;
     }
-    out << out_path << ": " << target_info(*t).name << ", " << c.colours << " colours";
+    out << host::message_name(out_path) << ": " << target_info(*t).name << ", " << c.colours
+        << " colours";
     if (c.source_colours > c.colours) out << " chosen from " << c.source_colours;
     out << ", " << data_region(c.file) << " bytes of image data\n";
     return 0;

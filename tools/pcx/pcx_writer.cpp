@@ -1,9 +1,9 @@
 #include "tools/pcx/pcx_writer.h"
 
+#include "host/output_file.h"
 #include "slideshow/pcx_header.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace pcx {
 
@@ -46,11 +46,9 @@ size_t data_region(const std::vector<uint8_t>& pcx) {
     return pcx.size() - kHeader - std::min(tail, pcx.size() - kHeader);
 }
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
+std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return host::write_output_file(path,
+                                   {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 void encode_row(const uint8_t* row, size_t n, std::vector<uint8_t>& out) {

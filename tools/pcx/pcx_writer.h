@@ -35,8 +35,9 @@ std::vector<uint8_t> write_16(const Image& img, const Palette16& palette);
 // (the 0Ch marker counts as data).
 size_t data_region(const std::vector<uint8_t>& pcx);
 
-// Writes the bytes to a host file; false when that fails.
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes the bytes to a host file, whole or not at all (host::OutputFile);
+// the error text, empty on success.
+std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Run-length encodes one row the PCX way: runs of up to 63 equal bytes as a
 // count byte (C0h + n) and the value; single bytes below C0h stand alone.

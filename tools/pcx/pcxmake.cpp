@@ -1,5 +1,6 @@
 // pcxmake: the demo show, a check of a show file, PNG to PCX.
 #include "host/headless/headless_host.h"
+#include "host/message_name.h"
 #include "pc/cp437.h"
 #include "pc/host_file.h"
 #include "pc/machine.h"
@@ -50,8 +51,8 @@ int demo(const std::filesystem::path& dir) {
                          f.name.c_str(), pcx::data_region(f.bytes));
             return 1;
         }
-        if (!pcx::write_file(dir / f.name, f.bytes)) {
-            std::fprintf(stderr, "pcxmake: cannot write %s\n", (dir / f.name).c_str());
+        if (const std::string e = pcx::write_file(dir / f.name, f.bytes); !e.empty()) {
+            std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
             return 1;
         }
     }
@@ -66,7 +67,7 @@ int check(std::string_view show) {
     std::string host_path = m.files.resolve(name).host_path;
     if (const char* special = host_path.empty() ? nullptr : pc::special_file(host_path)) {
         std::fprintf(stderr, "pcxmake: cannot read %s: it is %s, not a file\n",
-                     std::string(show).c_str(), special);
+                     host::message_name(show).c_str(), special);
         return kFileError;
     }
     int code = 1;

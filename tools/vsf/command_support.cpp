@@ -1,11 +1,44 @@
 #include "tools/vsf/commands.h"
 
+#include "pc/host_file.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <iterator>
 
 namespace vsf {
+
+bool read_file(const char* path, std::string& out, std::string& why) {
+    if (std::strcmp(path, "-") == 0) {
+        out.assign(std::istreambuf_iterator<char>(std::cin), {});
+        why = "standard input broke off";
+        return !std::cin.bad();
+    }
+    // A FIFO or a device would block; a folder opens, and only its read
+    // fails.
+    pc::HostFile h = pc::open_host_file(path, O_RDONLY);
+    if (h.special) {
+        why = std::string("it is ") + h.special + ", not a file";
+        return false;
+    }
+    std::FILE* f = h.fd < 0 ? nullptr : fdopen(h.fd, "rb");
+    if (!f) {
+        why = std::strerror(h.error);
+        return false;
+    }
+    char block[8192];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
+    const bool ok = !std::ferror(f);
+    why = std::strerror(errno);
+    std::fclose(f);
+    return ok;
+}
 
 std::optional<uint64_t> parse_seconds(const std::string& s) {
     double v = 0;

@@ -12,6 +12,12 @@ namespace vsf {
 int rec_command(const std::vector<std::string>& args);
 int import_command(const std::vector<std::string>& args);
 int export_command(const std::vector<std::string>& args);
+int repair_command(const std::vector<std::string>& args);
+
+// The whole of the file at `path` ("-": standard input); false with the
+// reason in `why`. A FIFO, a socket or a device is refused, as reading it
+// could wait for ever.
+bool read_file(const char* path, std::string& out, std::string& why);
 
 // "--max-pause SECONDS" as microseconds: a positive decimal number.
 std::optional<uint64_t> parse_seconds(const std::string& s);

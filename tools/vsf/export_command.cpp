@@ -3,11 +3,12 @@
 #include "tools/vsf/film_playback.h"
 #include "tools/vsf/picture_export.h"
 
-#include <cerrno>
-#include <cstring>
+#include "host/message_name.h"
+#include "host/output_file.h"
+
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace vsf {
 
@@ -50,30 +51,28 @@ int export_command(const std::vector<std::string>& args) {
 
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::ofstream file;
+    std::ostringstream cast;
     std::unique_ptr<FrameSink> sink;
     if (ends_with(out, "/") || fs::is_directory(out, ec)) {
-        fs::create_directories(out, ec);
-        if (ec) return command_error("cannot make folder " + out + ": " + ec.message());
         sink = png_frames_export(out);
     } else if (ends_with(out, ".cast")) {
-        file.open(out, std::ios::binary | std::ios::trunc);
-        if (!file) return command_error("cannot write " + out + ": " + std::strerror(errno));
-        sink = cast_export(file, fs::path(film).filename().string());
+        sink = cast_export(cast, fs::path(film).filename().string());
     } else if (ends_with(out, ".gif")) {
         sink = gif_export(out);
     } else if (ends_with(out, ".png")) {
         sink = png_end_export(out);
     } else {
-        return command_error("export: " + out + " does not end in .cast, .gif, .png or /");
+        return command_error("export: " + host::message_name(out) +
+                             " does not end in .cast, .gif, .png or /");
     }
-    const PlayResult r = play_headless(film, o, *sink);
-    sink.reset(); // the output closed before a failed one goes
-    file.close();
-    if (r.code != 0) {
-        std::fprintf(stderr, "vsf: %s\n", r.error.c_str());
-        if (!ends_with(out, "/") && !fs::is_directory(out, ec)) fs::remove(out, ec);
+    // Each output is made whole or not at all (host::OutputFile).
+    PlayResult r = play_headless(film, o, *sink);
+    sink.reset();
+    if (r.code == 0 && ends_with(out, ".cast")) {
+        r.error = host::write_output_file(out, cast.str());
+        if (!r.error.empty()) r.code = 2;
     }
+    if (r.code != 0) std::fprintf(stderr, "vsf: %s\n", r.error.c_str());
     return r.code;
 }
 

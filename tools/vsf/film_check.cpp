@@ -54,6 +54,25 @@ CheckResult check_film(std::span<const uint8_t> film) {
     return r;
 }
 
+bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward) {
+    const uint32_t p = forward.offset;
+    size_t end = film.size();
+    while (end > p && film[end - 1] == 0) --end;
+    if (end == p) return true;
+    const std::optional<FaultAt> f = check_record(film, p, false);
+    if (!f) return false; // a whole record, at fault in what it holds
+    if (f->fault == FilmFault::LengthPastEnd || f->fault == FilmFault::PastEnd) return true;
+    // The start of a record, and zeros from there on where its trailer
+    // should be; a trailer written otherwise is a fault of its own.
+    return f->fault == FilmFault::TrailerMismatch && f->other == 0 && p + 2u + f->length >= end;
+}
+
+std::string torn_text(std::span<const uint8_t> film, const FaultAt& forward) {
+    return "torn tail: sound up to offset " + std::to_string(forward.offset) + ", then " +
+           std::to_string(film.size() - forward.offset) +
+           " bytes of a write cut off (vsf repair cuts them)";
+}
+
 std::string fault_text(const FaultAt& f, bool backward) {
     const std::string at = "offset " + std::to_string(f.offset) + ": ";
     const std::string l = std::to_string(f.length);

@@ -34,6 +34,17 @@ CheckResult check_film(std::span<const uint8_t> film);
 // when `content` is set.
 std::optional<FaultAt> check_record(std::span<const uint8_t> film, uint32_t offset, bool content);
 
+// Whether the first fault walking forward, `forward`, is a torn tail: the
+// film was cut off while it was written, so that sound records end at
+// `forward.offset` and what follows is the start of a record that runs past
+// the end of the file, or zero bytes (blocks the file system had taken on
+// when the power went), or such a start and then zero bytes.
+bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward);
+
+// "torn tail: sound up to offset 120, then 9 bytes of a write cut off (vsf
+// repair cuts them)".
+std::string torn_text(std::span<const uint8_t> film, const FaultAt& forward);
+
 // "offset 120: trailer 7 differs from length 9", and so on.
 std::string fault_text(const FaultAt& f, bool backward = false);
 

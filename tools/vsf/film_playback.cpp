@@ -1,6 +1,7 @@
 #include "tools/vsf/film_playback.h"
 
 #include "host/headless/headless_host.h"
+#include "host/message_name.h"
 #include "host/screen_image.h"
 #include "player/core/con.h"
 #include "player/core/film_format.h"
@@ -116,12 +117,13 @@ PlayResult play_headless(const std::string& film_path, const PlayOptions& o, Fra
     std::vector<uint8_t> film((std::istreambuf_iterator<char>(in)), {});
     if (!in.good() && !in.eof()) {
         r.code = 2;
-        r.error = "cannot read " + film_path;
+        r.error = "cannot read " + host::message_name(film_path);
         return r;
     }
     if (const CheckResult c = check_film(film); !c.sound()) {
         r.code = 1;
-        r.error = film_path + ": " + fault_text(*(c.forward ? c.forward : c.backward));
+        r.error = host::message_name(film_path) + ": " +
+                  fault_text(*(c.forward ? c.forward : c.backward));
         return r;
     }
     // Pause points get a time; the longest the film can take bounds the run.
@@ -142,7 +144,8 @@ PlayResult play_headless(const std::string& film_path, const PlayOptions& o, Fra
     }
     if (o.backward && !has_backward) {
         r.code = 1;
-        r.error = film_path + " has no backward records: the player cannot play it backward";
+        r.error = host::message_name(film_path) +
+                  " has no backward records: the player cannot play it backward";
         return r;
     }
 
@@ -156,7 +159,8 @@ PlayResult play_headless(const std::string& film_path, const PlayOptions& o, Fra
     }
     if (!copied) {
         r.code = 2;
-        r.error = "cannot write a copy of the film in " + fs::temp_directory_path().string();
+        r.error = "cannot write a copy of the film in " +
+                  host::message_name(fs::temp_directory_path().string());
         return r;
     }
     FrameHost host(sink);

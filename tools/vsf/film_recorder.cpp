@@ -8,16 +8,21 @@ namespace vsf {
 
 FilmRecorder::FilmRecorder(Options o) : o_(std::move(o)), term_(o_.reply) {}
 
-void FilmRecorder::advance(uint64_t t_us) {
-    uint64_t gap = t_us > last_us_ ? t_us - last_us_ : 0;
+// A pause is measured from the last output, however often the time is
+// looked at in between.
+uint64_t FilmRecorder::film_us(uint64_t t_us) const {
+    uint64_t gap = t_us > output_us_ ? t_us - output_us_ : 0;
     if (o_.max_pause_us) gap = std::min(gap, *o_.max_pause_us);
-    film_us_ += gap;
-    last_us_ = t_us;
-    const uint64_t unit = film_us_ / kUnitUs;
+    return output_film_us_ + gap;
+}
+
+void FilmRecorder::advance(uint64_t t_us) {
+    const uint64_t unit = film_us(t_us) / kUnitUs;
     if (unit > units_) {
         flush();
         append_delay(film_, unit - units_);
         units_ = unit;
+        written_us_ = t_us;
     }
 }
 
@@ -34,8 +39,14 @@ bool FilmRecorder::flush() {
 
 void FilmRecorder::output(uint64_t t_us, std::string_view bytes) {
     advance(t_us);
+    output_film_us_ = film_us(t_us);
+    output_us_ = std::max(output_us_, t_us);
     term_.write(bytes);
     pending_ = true;
+}
+
+void FilmRecorder::idle(uint64_t t_us) {
+    if (t_us >= written_us_ + kIdleUs) advance(t_us);
 }
 
 // The last screen stays at least one unit, so that backward play, which

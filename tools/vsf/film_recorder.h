@@ -28,6 +28,11 @@ class FilmRecorder {
 
     // Output at `t_us` from the start (never going back).
     void output(uint64_t t_us, std::string_view bytes);
+    // No output until `t_us`: at most every kIdleUs, the screen taken so far
+    // and the time it has stood are written out, so that a recording cut
+    // off while its program is quiet loses less than a second.
+    void idle(uint64_t t_us);
+    static constexpr uint64_t kIdleUs = 500000;
     // The program ended at `t_us`: the last changes and the time they stay,
     // one unit at least.
     void finish(uint64_t t_us);
@@ -44,11 +49,13 @@ class FilmRecorder {
     TermScreen term_;
     PcScreen shown_;
     std::vector<uint8_t> film_;
-    uint64_t last_us_ = 0;
-    uint64_t film_us_ = 0; // the output's time with long pauses cut
-    uint64_t units_ = 0;   // delays written so far
-    bool pending_ = false; // output since the last screen was taken
+    uint64_t output_us_ = 0;      // the last output's time
+    uint64_t output_film_us_ = 0; // the same with long pauses cut
+    uint64_t units_ = 0;          // delays written so far
+    uint64_t written_us_ = 0;     // when the last records were written
+    bool pending_ = false;        // output since the last screen was taken
 
+    uint64_t film_us(uint64_t t_us) const; // `t_us` with long pauses cut
     void advance(uint64_t t_us);
     bool flush(); // whether it wrote changes
 };

@@ -3,6 +3,9 @@
 #include "player/core/film_format.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vsf {
 
@@ -96,6 +99,50 @@ void append_delay(std::vector<uint8_t>& film, uint64_t units) {
         append_record(film, {REC_PLAIN_DELAY, uint8_t(d), uint8_t(d >> 8)});
         units -= d;
     }
+}
+
+FilmStream::~FilmStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FilmStream::open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
+int write_fully(int fd, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        bytes = bytes.subspan(size_t(n));
+    }
+    return 0;
+}
+
+void FilmStream::write(std::span<const uint8_t> records, uint64_t now_us) {
+    if (!records.empty() && !error_) {
+        error_ = write_fully(fd_, records);
+        if (!error_) bytes_ += records.size();
+        unsynced_ = true;
+    }
+    sync_due(now_us);
+}
+
+void FilmStream::sync_due(uint64_t now_us) {
+    if (!unsynced_ || now_us < synced_us_ + kSyncUs) return;
+    fdatasync(fd_);
+    synced_us_ = now_us;
+    unsynced_ = false;
+}
+
+bool FilmStream::close() {
+    if (fd_ < 0) return error_ == 0;
+    if (unsynced_ && fdatasync(fd_) != 0 && error_ == 0 && errno != EINVAL) error_ = errno;
+    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    errno = error_;
+    return error_ == 0;
 }
 
 } // namespace vsf

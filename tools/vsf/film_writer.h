@@ -2,6 +2,8 @@
 #include "tools/vsf/pc_screen.h"
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace vsf {
@@ -27,5 +29,44 @@ void append_delay(std::vector<uint8_t>& film, uint64_t units);
 
 // Appends one record: its length word, the payload, the length again.
 void append_record(std::vector<uint8_t>& film, const std::vector<uint8_t>& payload);
+
+// Writes all of `bytes` to `fd`; 0, or the errno of the write that failed
+// (ENOSPC for one that wrote nothing).
+int write_fully(int fd, std::span<const uint8_t> bytes);
+
+// A film file written as it is made, for a recording that may be cut off
+// at any moment: each write() hands whole records to the system at once
+// (no buffer in the process to be lost with it), and what has been written
+// is forced to the disk at least every kSyncUs, so that a power cut loses
+// less than a second. What a kill leaves is a sound film, or one whose
+// last record is cut off (vsf repair).
+class FilmStream {
+  public:
+    static constexpr uint64_t kSyncUs = 250000;
+
+    FilmStream() = default;
+    FilmStream(const FilmStream&) = delete;
+    FilmStream& operator=(const FilmStream&) = delete;
+    ~FilmStream();
+
+    // False (and errno) when the file cannot be made.
+    bool open(const std::string& path);
+    // Writes `records` at `now_us` (any clock that does not go back).
+    void write(std::span<const uint8_t> records, uint64_t now_us);
+    // Forces what was written to the disk once kSyncUs have passed since
+    // the last time.
+    void sync_due(uint64_t now_us);
+    // Forces the rest to the disk and closes; false (and errno) when any
+    // write failed.
+    bool close();
+    uint64_t bytes() const { return bytes_; }
+
+  private:
+    int fd_ = -1;
+    int error_ = 0; // the first write's errno that failed
+    uint64_t bytes_ = 0;
+    uint64_t synced_us_ = 0;
+    bool unsynced_ = false;
+};
 
 } // namespace vsf

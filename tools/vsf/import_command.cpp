@@ -1,7 +1,9 @@
 #include "tools/vsf/cast_reader.h"
 #include "tools/vsf/commands.h"
-#include "tools/vsf/film_file.h"
 #include "tools/vsf/film_recorder.h"
+
+#include "host/message_name.h"
+#include "host/output_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -27,43 +29,47 @@ int import_command(const std::vector<std::string>& args) {
     const std::string& cast = names[0];
     const std::string& film = names[1];
     std::ifstream in(cast, std::ios::binary);
-    if (!in) return command_error("cannot read " + cast + ": " + std::strerror(errno));
+    if (!in)
+        return command_error("cannot read " + host::message_name(cast) + ": " +
+                             std::strerror(errno));
 
     // The recorder is made when the header says what the cast's player
-    // would cut its pauses to.
+    // would cut its pauses to. The film appears only once it is whole.
     std::optional<FilmRecorder> rec;
-    FilmFile file;
-    bool opened = true, written = true;
+    host::OutputFile file(film);
+    bool opened = true;
+    auto drain = [&] {
+        const std::vector<uint8_t> b = rec->take();
+        file.write(b.data(), b.size());
+    };
     CastHandler h;
     h.header = [&](const CastHeader& head) {
         if (head.cols != 80 || head.rows != 25)
             std::fprintf(stderr,
                          "vsf: %s was recorded in %d x %d; it is played in 80 x 25 as a "
                          "terminal of that size shows it\n",
-                         cast.c_str(), head.cols, head.rows);
+                         host::message_name(cast).c_str(), head.cols, head.rows);
         std::optional<uint64_t> limit = max_pause;
         if (!limit && head.idle_time_limit)
             limit = uint64_t(std::llround(*head.idle_time_limit * 1e6));
         rec.emplace(FilmRecorder::Options{limit, {}});
-        opened = file.open(film);
+        opened = file.open();
     };
     uint64_t last_us = 0;
     h.output = [&](uint64_t t, std::string_view data) {
         if (!opened) return;
         rec->output(t, data);
-        written = file.drain(*rec) && written;
+        drain();
         last_us = t;
     };
     const std::optional<CastError> e = read_cast(in, h);
-    if (e) {
-        if (rec) std::remove(film.c_str());
-        return command_error(cast + ":" + std::to_string(e->line) + ": " + e->message);
-    }
-    if (!opened) return command_error("cannot write " + film + ": " + std::strerror(errno));
+    if (e)
+        return command_error(host::message_name(cast) + ":" + std::to_string(e->line) + ": " +
+                             e->message);
+    if (!opened) return command_error(file.error());
     rec->finish(last_us);
-    written = file.drain(*rec) && written;
-    if (!file.close() || !written)
-        return command_error("cannot write " + film + ": " + std::strerror(errno));
+    drain();
+    if (const std::string error = file.commit(); !error.empty()) return command_error(error);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "tools/vsf/picture_export.h"
 
 #include "host/headless/snapshot.h"
+#include "host/message_name.h"
+#include "host/output_file.h"
 #include "host/screen_image.h"
 #include "pc/vga.h"
 
@@ -8,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 
 namespace vsf {
 
@@ -20,8 +22,13 @@ uint8_t colour_index(uint32_t rgb) {
     return 0;
 }
 
+int gif_write(GifFileType* gif, const GifByteType* bytes, int n) {
+    return static_cast<host::OutputFile*>(gif->UserData)->write(bytes, size_t(n)) ? n : 0;
+}
+
 struct GifState {
     std::string path, error;
+    std::optional<host::OutputFile> file;
     GifFileType* gif = nullptr;
     int width = 0, height = 0;
     std::vector<uint8_t> shown;   // the picture as the frames written so far leave it
@@ -30,12 +37,18 @@ struct GifState {
     bool have_pending = false;
     uint64_t written_cs = 0; // the time written frames take, hundredths
 
+    // A write that failed says why; the library's word is the rest.
     void fail(const std::string& what) {
-        if (error.empty()) error = "cannot write " + path + ": " + what;
+        if (error.empty())
+            error = file && !file->error().empty()
+                        ? file->error()
+                        : "cannot write " + host::message_name(path) + ": " + what;
     }
     bool open(int w, int h) {
         int err = 0;
-        gif = EGifOpenFileName(path.c_str(), false, &err);
+        file.emplace(path);
+        if (!file->open()) return error = file->error(), false;
+        gif = EGifOpen(&*file, gif_write, &err);
         if (!gif) return fail(GifErrorString(err)), false;
         width = w, height = h;
         GifColorType colours[16];
@@ -128,6 +141,7 @@ void GifExport::end(uint64_t t_us) {
         int err = 0;
         if (EGifCloseFile(s_.gif, &err) != GIF_OK) s_.fail(GifErrorString(err));
         s_.gif = nullptr;
+        if (s_.error.empty()) s_.error = s_.file->commit();
     } else {
         s_.fail("the film shows nothing");
     }
@@ -135,17 +149,33 @@ void GifExport::end(uint64_t t_us) {
 
 class PngFramesExport : public FrameSink {
   public:
-    explicit PngFramesExport(std::string dir) : dir_(std::move(dir)) {}
+    explicit PngFramesExport(std::string dir) : folder_(dir), name_(std::move(dir)) {
+        if (folder_.open())
+            dir_ = folder_.temp();
+        else
+            error_ = folder_.error();
+    }
     void frame(uint64_t t_us, pc::Machine& m) override;
     void end(uint64_t t_us) override;
-    std::string error() const override { return error_; }
+    std::string error() const override;
 
   private:
+    host::OutputFolder folder_;
+    std::string name_;
     std::string dir_, error_, list_;
     int count_ = 0;
     uint64_t last_us_ = 0;
     void list_last(uint64_t until_us);
 };
+
+// What failed in the temporary folder is said of the folder.
+std::string PngFramesExport::error() const {
+    std::string e = error_;
+    const std::string temp = host::message_name(dir_);
+    if (const size_t at = dir_.empty() ? std::string::npos : e.find(temp); at != std::string::npos)
+        e.replace(at, temp.size(), host::message_name(name_));
+    return e;
+}
 
 void PngFramesExport::list_last(uint64_t until_us) {
     char name[16];
@@ -166,10 +196,8 @@ void PngFramesExport::frame(uint64_t t_us, pc::Machine& m) {
 void PngFramesExport::end(uint64_t t_us) {
     if (!error_.empty()) return;
     if (count_ > 0) list_last(t_us);
-    std::ofstream out(dir_ + "/frames.txt", std::ios::binary);
-    out << list_;
-    out.close();
-    if (!out) error_ = "cannot write " + dir_ + "/frames.txt";
+    error_ = host::write_output_file(dir_ + "/frames.txt", list_);
+    if (error_.empty()) error_ = folder_.commit();
 }
 
 class PngEndExport : public FrameSink {
@@ -186,7 +214,7 @@ class PngEndExport : public FrameSink {
 
 void PngEndExport::frame(uint64_t, pc::Machine& m) {
     if (!host::render_screen(m, last_))
-        error_ = "cannot write " + path_ + ": the screen cannot be drawn";
+        error_ = "cannot write " + host::message_name(path_) + ": the screen cannot be drawn";
 }
 
 void PngEndExport::end(uint64_t) {

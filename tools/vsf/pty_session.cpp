@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -16,17 +18,16 @@ namespace vsf {
 namespace {
 
 struct termios g_saved;
-volatile sig_atomic_t g_raw = 0;
-
-void give_back_terminal() {
-    if (g_raw) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
-    g_raw = 0;
-}
+volatile sig_atomic_t g_stop = 0; // the signal that ends the session
 
 void on_signal(int sig) {
-    give_back_terminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
+    if (!g_stop) g_stop = sig;
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+int exit_status(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool write_all(int fd, std::string_view b) {
@@ -39,6 +40,40 @@ bool write_all(int fd, std::string_view b) {
     return true;
 }
 
+// The command in the child of forkpty(); never returns.
+[[noreturn]] void run_command(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const auto& a : words) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLUMNS", "80", 1);
+    setenv("LINES", "25", 1);
+    execvp(argv[0], argv.data());
+    const std::string why = "vsf: cannot run " + words[0] + ": " + std::strerror(errno) + "\r\n";
+    (void)!write(STDERR_FILENO, why.data(), why.size());
+    _exit(127);
+}
+
+// After the hang-up: the command's end, or, when a signal ended the
+// recording, a SIGHUP and a short wait for it.
+void wait_for_command(pid_t pid, bool pid_done, int status, PtyResult& r) {
+    if (!pid_done && !r.signal) {
+        while (!(pid_done = waitpid(pid, &status, 0) == pid) && errno == EINTR && !g_stop) {
+        }
+        if (!pid_done) r.signal = g_stop;
+    }
+    if (!pid_done && r.signal) {
+        kill(pid, SIGHUP);
+        // What ignores a hang-up lives on, as it would after a terminal closed.
+        for (int tries = 0; tries < 200 && !pid_done; ++tries) {
+            pid_done = waitpid(pid, &status, WNOHANG) == pid;
+            if (!pid_done) usleep(10000);
+        }
+        r.running = !pid_done;
+    }
+    if (pid_done) r.status = exit_status(status);
+}
+
 } // namespace
 
 PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& write_back) {
@@ -47,45 +82,38 @@ PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& wr
         r.error = "no command";
         return r;
     }
-    std::vector<char*> argv;
-    for (const auto& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
     struct winsize ws = {};
     ws.ws_row = 25;
     ws.ws_col = 80;
+    // Without SA_RESTART, so that the signal breaks the wait in poll().
+    g_stop = 0;
+    struct sigaction old[std::size(kEndSignals)];
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &sa, &old[i]);
+    auto restore_signals = [&] {
+        for (size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &old[i], nullptr);
+    };
+
     int master = -1;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid < 0) {
         r.error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        restore_signals();
         return r;
     }
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLUMNS", "80", 1);
-        setenv("LINES", "25", 1);
-        execvp(argv[0], argv.data());
-        const std::string why =
-            "vsf: cannot run " + s.argv[0] + ": " + std::strerror(errno) + "\r\n";
-        (void)!write(STDERR_FILENO, why.data(), why.size());
-        _exit(127);
-    }
+    if (pid == 0) run_command(s.argv);
     r.started = true;
     write_back = [master](std::string_view b) { write_all(master, b); };
 
     const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_saved) == 0;
-    struct sigaction old_int {
-    }, old_term{}, old_hup{};
+    bool raw_set = false;
     if (tty) {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-        sigaction(SIGHUP, &sa, &old_hup);
         struct termios raw = g_saved;
         cfmakeraw(&raw);
-        g_raw = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
+        raw_set = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
     }
 
     auto now_us = [&] {
@@ -98,6 +126,14 @@ PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& wr
     bool ended = false;
     int status = 0;
     char buf[65536];
+    // What is waiting on the master side; a command that is still running
+    // could write for ever, so `reads` bounds it.
+    auto read_rest = [&](int reads) {
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        ssize_t got;
+        while (reads-- > 0 && (got = read(master, buf, sizeof buf)) > 0)
+            if (s.output) s.output(now_us(), {buf, size_t(got)});
+    };
     while (!ended) {
         struct pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         // A command that ended while something it started holds the
@@ -119,29 +155,25 @@ PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& wr
         }
         if (waitpid(pid, &status, WNOHANG) == pid) {
             // What it wrote before it ended is still to be read.
-            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-            ssize_t got;
-            while ((got = read(master, buf, sizeof buf)) > 0)
-                if (s.output) s.output(now_us(), {buf, size_t(got)});
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            read_rest(INT_MAX);
+            r.status = exit_status(status);
             pid_done = true;
             ended = true;
+        } else if (g_stop) {
+            read_rest(16);
+            r.signal = g_stop;
+            ended = true;
         }
+        if (!ended && s.idle) s.idle(now_us());
     }
     r.end_us = now_us();
     write_back = nullptr;
+    // Closing the master side hangs the terminal up: the kernel sends SIGHUP
+    // to the command, the session's leader, and to the job in its foreground.
     close(master);
-    if (!pid_done) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (tty) {
-        give_back_terminal();
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-        sigaction(SIGHUP, &old_hup, nullptr);
-    }
+    wait_for_command(pid, pid_done, status, r);
+    if (raw_set) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    restore_signals();
     return r;
 }
 

@@ -1,9 +1,12 @@
 #include "tools/vsf/commands.h"
-#include "tools/vsf/film_file.h"
 #include "tools/vsf/film_recorder.h"
+#include "tools/vsf/film_writer.h"
 #include "tools/vsf/pty_session.h"
 
+#include "host/message_name.h"
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,17 +40,19 @@ int rec_command(const std::vector<std::string>& args) {
         session.argv = {shell && *shell ? shell : "/bin/sh"};
     }
 
-    FilmFile file;
+    const std::string name = host::message_name(film);
+    const std::string command = host::message_name(session.argv[0]);
+    FilmStream file;
     if (!file.open(film))
-        return command_error("cannot write " + film + ": " + std::strerror(errno));
+        return command_error("cannot write " + name + ": " + std::strerror(errno));
     std::function<void(std::string_view)> to_command;
     FilmRecorder rec({max_pause, [&](std::string_view b) {
                           if (to_command) to_command(b);
                       }});
-    bool written = true;
+    auto write_out = [&](uint64_t t) { file.write(rec.take(), t); };
     session.output = [&](uint64_t t, std::string_view b) {
         rec.output(t, b);
-        written = file.drain(rec) && written;
+        write_out(t);
         // The user sees the command's screen as in any terminal.
         for (size_t done = 0; done < b.size();) {
             const ssize_t n = write(STDOUT_FILENO, b.data() + done, b.size() - done);
@@ -55,18 +60,30 @@ int rec_command(const std::vector<std::string>& args) {
             if (n > 0) done += size_t(n);
         }
     };
-    std::fprintf(stderr, "vsf: recording %s in 80 x 25; it ends when %s ends\r\n", film.c_str(),
-                 session.argv[0].c_str());
+    session.idle = [&](uint64_t t) {
+        rec.idle(t);
+        write_out(t);
+    };
+    std::fprintf(stderr, "vsf: recording %s in 80 x 25; it ends when %s ends\r\n", name.c_str(),
+                 command.c_str());
     const PtyResult r = run_pty(session, to_command);
     if (!r.started) return command_error("rec: " + r.error);
     rec.finish(r.end_us);
-    written = file.drain(rec) && written;
-    if (!file.close() || !written)
-        return command_error("cannot write " + film + ": " + std::strerror(errno));
-    std::fprintf(stderr, "\r\nvsf: %s: %llu bytes, %.1f s; the command ended with %d\n",
-                 film.c_str(), static_cast<unsigned long long>(file.bytes()),
-                 double(r.end_us) / 1e6, r.status);
-    return 0;
+    write_out(r.end_us);
+    if (!file.close()) return command_error("cannot write " + name + ": " + std::strerror(errno));
+    std::fprintf(stderr, "\r\nvsf: %s: %llu bytes, %.1f s; ", name.c_str(),
+                 static_cast<unsigned long long>(file.bytes()), double(r.end_us) / 1e6);
+    if (!r.signal) {
+        std::fprintf(stderr, "the command ended with %d\n", r.status);
+        return 0;
+    }
+    std::fprintf(stderr, "SIG%s ended the recording%s\n", sigabbrev_np(r.signal),
+                 r.running ? (", " + command + " outlived the hang-up").c_str() : "");
+    // The film is whole; the caller learns what ended it as from any
+    // program a signal ends.
+    signal(r.signal, SIG_DFL);
+    raise(r.signal);
+    return 128 + r.signal;
 }
 
 } // namespace vsf

@@ -10,8 +10,9 @@ namespace vsf {
 
 struct TermScreen::State {
     // libvterm 0.1.4 writes past its argument array on a control sequence
-    // of more than 16 parameters; the parameters past the 16th are dropped
-    // before it sees them. Kept across writes, as a sequence may be split.
+    // of more than 16 parameters, and a cast that holds one would crash the
+    // import; the parameters past the 16th are dropped before it sees them.
+    // Kept across writes, as a sequence may be split.
     enum class Seq : uint8_t { Ground, Escape, Csi } seq = Seq::Ground;
     int separators = 0;
     std::string filtered;
@@ -94,13 +95,20 @@ void TermScreen::write(std::string_view bytes) {
         if (b == 0x1B) {
             s_->seq = Seq::Escape;
         } else if (s_->seq == Seq::Escape) {
-            s_->seq = b == '[' ? Seq::Csi : Seq::Ground;
-            s_->separators = 0;
+            // Its escape goes on through intermediates, controls and bytes
+            // above 7Eh (ESC SP [ ... is a control sequence to it too), and
+            // ends at a final byte or at CAN and SUB.
+            if (b == '[') {
+                s_->seq = Seq::Csi;
+                s_->separators = 0;
+            } else if ((b >= 0x30 && b <= 0x7E) || b == 0x18 || b == 0x1A) {
+                s_->seq = Seq::Ground;
+            }
         } else if (s_->seq == Seq::Csi) {
             if (b >= 0x30 && b <= 0x3F) {
                 if (b == ';' || b == ':') ++s_->separators;
                 if (s_->separators >= kCsiArgsMax && (b <= '9' || b == ';' || b == ':')) continue;
-            } else if (b >= 0x40 && b <= 0x7E) {
+            } else if ((b >= 0x40 && b <= 0x7E) || b >= 0x80 || b == 0x18 || b == 0x1A) {
                 s_->seq = Seq::Ground;
             }
         }

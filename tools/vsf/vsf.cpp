@@ -4,16 +4,14 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
-#include "pc/host_file.h"
+#include "host/message_name.h"
+#include "host/output_file.h"
 #include "project_version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@ const char kUsage[] =
     "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
     "                              the film as vsplay shows it: an asciicast, an\n"
     "                              animated GIF, its last screen, a PNG a screen\n"
+    "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";
 
@@ -64,40 +63,13 @@ int usage() {
     return 2;
 }
 
-// False with the reason in `why`.
-bool read_file(const char* path, std::string& out, std::string& why) {
-    if (std::strcmp(path, "-") == 0) {
-        out.assign(std::istreambuf_iterator<char>(std::cin), {});
-        why = "standard input broke off";
-        return !std::cin.bad();
-    }
-    // A FIFO or a device would block; a folder opens, and only its read
-    // fails.
-    pc::HostFile h = pc::open_host_file(path, O_RDONLY);
-    if (h.special) {
-        why = std::string("it is ") + h.special + ", not a file";
-        return false;
-    }
-    std::FILE* f = h.fd < 0 ? nullptr : fdopen(h.fd, "rb");
-    if (!f) {
-        why = std::strerror(h.error);
-        return false;
-    }
-    char block[8192];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
-    const bool ok = !std::ferror(f);
-    why = std::strerror(errno);
-    std::fclose(f);
-    return ok;
-}
-
 std::span<const uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
 int fail_io(const char* verb, const char* path, const std::string& why) {
-    std::fprintf(stderr, "vsf: cannot %s %s: %s\n", verb, path, why.c_str());
+    std::fprintf(stderr, "vsf: cannot %s %s: %s\n", verb, host::message_name(path).c_str(),
+                 why.c_str());
     return 2;
 }
 
@@ -117,24 +89,32 @@ int main(int argc, char** argv) {
     }
     if ((cmd == "check" || cmd == "dump") && argc == 3) {
         std::string film, why;
-        if (!read_file(argv[2], film, why)) return fail_io("read", argv[2], why);
+        if (!vsf::read_file(argv[2], film, why)) return fail_io("read", argv[2], why);
+        const std::string name = host::message_name(argv[2]);
         if (cmd == "check") {
             const vsf::CheckResult r = vsf::check_film(bytes(film));
             if (r.sound()) {
-                std::printf("%s: sound, %u records, %zu bytes\n", argv[2], r.records, film.size());
+                std::printf("%s: sound, %u records, %zu bytes\n", name.c_str(), r.records,
+                            film.size());
                 return 0;
             }
+            if (r.forward && vsf::torn_tail(bytes(film), *r.forward)) {
+                std::printf("%s: forward: %s\n", name.c_str(), vsf::fault_text(*r.forward).c_str());
+                std::printf("%s: %s\n", name.c_str(),
+                            vsf::torn_text(bytes(film), *r.forward).c_str());
+                return 1;
+            }
             if (r.forward)
-                std::printf("%s: forward: %s\n", argv[2], vsf::fault_text(*r.forward).c_str());
+                std::printf("%s: forward: %s\n", name.c_str(), vsf::fault_text(*r.forward).c_str());
             if (r.backward)
-                std::printf("%s: backward: %s\n", argv[2],
+                std::printf("%s: backward: %s\n", name.c_str(),
                             vsf::fault_text(*r.backward, true).c_str());
             return 1;
         }
         const vsf::DumpResult r = vsf::dump_film(bytes(film));
         std::fwrite(r.text.data(), 1, r.text.size(), stdout);
         if (r.fault) {
-            std::fprintf(stderr, "vsf: %s: %s\n", argv[2], vsf::fault_text(*r.fault).c_str());
+            std::fprintf(stderr, "vsf: %s: %s\n", name.c_str(), vsf::fault_text(*r.fault).c_str());
             return 1;
         }
         return 0;
@@ -143,19 +123,20 @@ int main(int argc, char** argv) {
     if (cmd == "rec") return vsf::rec_command(rest);
     if (cmd == "import") return vsf::import_command(rest);
     if (cmd == "export") return vsf::export_command(rest);
+    if (cmd == "repair") return vsf::repair_command(rest);
     if (cmd == "make" && argc == 4) {
         std::string text, why;
-        if (!read_file(argv[2], text, why)) return fail_io("read", argv[2], why);
+        if (!vsf::read_file(argv[2], text, why)) return fail_io("read", argv[2], why);
         const vsf::MakeResult r = vsf::make_film(text);
         if (r.error) {
-            std::fprintf(stderr, "%s:%d: %s\n", argv[2], r.error->line, r.error->message.c_str());
+            std::fprintf(stderr, "%s:%d: %s\n", host::message_name(argv[2]).c_str(), r.error->line,
+                         r.error->message.c_str());
             return 1;
         }
-        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(r.film.data()), std::streamsize(r.film.size()));
-        out.close();
-        if (!out) return fail_io("write", argv[3], std::strerror(errno));
-        return 0;
+        const std::string e = host::write_output_file(
+            argv[3], {reinterpret_cast<const char*>(r.film.data()), r.film.size()});
+        if (!e.empty()) std::fprintf(stderr, "vsf: %s\n", e.c_str());
+        return e.empty() ? 0 : 2;
     }
     return usage();
 }

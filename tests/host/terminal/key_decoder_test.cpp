@@ -1,3 +1,4 @@
+#include "host/terminal/csi_params.h"
 #include "host/terminal/key_decoder.h"
 
 #include "pc/keyboard.h"
@@ -49,9 +50,9 @@ struct Case {
     bool more = true;
 };
 
-const uint16_t F[13] = {0,           k::fkey(1),  k::fkey(2), k::fkey(3), k::fkey(4),
-                        k::fkey(5),  k::fkey(6),  k::fkey(7), k::fkey(8), k::fkey(9),
-                        k::fkey(10), k::fkey(11), k::fkey(12)};
+const uint16_t kF[13] = {0,           k::fkey(1),  k::fkey(2), k::fkey(3), k::fkey(4),
+                         k::fkey(5),  k::fkey(6),  k::fkey(7), k::fkey(8), k::fkey(9),
+                         k::fkey(10), k::fkey(11), k::fkey(12)};
 
 const Case kCases[] = {
     // Characters
@@ -96,27 +97,27 @@ const Case kCases[] = {
     {"insert", "\x1b[2~", {k::kIns}},
     {"delete", "\x1b[3~", {k::kDel}},
     // Function keys
-    {"F1 xterm", "\x1bOP", {F[1]}},
-    {"F2 xterm", "\x1bOQ", {F[2]}},
-    {"F3 xterm", "\x1bOR", {F[3]}},
-    {"F4 xterm", "\x1bOS", {F[4]}},
-    {"F1 VT220", "\x1b[11~", {F[1]}},
-    {"F2 VT220", "\x1b[12~", {F[2]}},
-    {"F3 VT220", "\x1b[13~", {F[3]}},
-    {"F4 VT220", "\x1b[14~", {F[4]}},
-    {"F1 Linux", "\x1b[[A", {F[1]}},
-    {"F2 Linux", "\x1b[[B", {F[2]}},
-    {"F3 Linux", "\x1b[[C", {F[3]}},
-    {"F4 Linux", "\x1b[[D", {F[4]}},
-    {"F5 Linux", "\x1b[[E", {F[5]}},
-    {"F5", "\x1b[15~", {F[5]}},
-    {"F6", "\x1b[17~", {F[6]}},
-    {"F7", "\x1b[18~", {F[7]}},
-    {"F8", "\x1b[19~", {F[8]}},
-    {"F9", "\x1b[20~", {F[9]}},
-    {"F10", "\x1b[21~", {F[10]}},
-    {"F11", "\x1b[23~", {F[11]}},
-    {"F12", "\x1b[24~", {F[12]}},
+    {"F1 xterm", "\x1bOP", {kF[1]}},
+    {"F2 xterm", "\x1bOQ", {kF[2]}},
+    {"F3 xterm", "\x1bOR", {kF[3]}},
+    {"F4 xterm", "\x1bOS", {kF[4]}},
+    {"F1 VT220", "\x1b[11~", {kF[1]}},
+    {"F2 VT220", "\x1b[12~", {kF[2]}},
+    {"F3 VT220", "\x1b[13~", {kF[3]}},
+    {"F4 VT220", "\x1b[14~", {kF[4]}},
+    {"F1 Linux", "\x1b[[A", {kF[1]}},
+    {"F2 Linux", "\x1b[[B", {kF[2]}},
+    {"F3 Linux", "\x1b[[C", {kF[3]}},
+    {"F4 Linux", "\x1b[[D", {kF[4]}},
+    {"F5 Linux", "\x1b[[E", {kF[5]}},
+    {"F5", "\x1b[15~", {kF[5]}},
+    {"F6", "\x1b[17~", {kF[6]}},
+    {"F7", "\x1b[18~", {kF[7]}},
+    {"F8", "\x1b[19~", {kF[8]}},
+    {"F9", "\x1b[20~", {kF[9]}},
+    {"F10", "\x1b[21~", {kF[10]}},
+    {"F11", "\x1b[23~", {kF[11]}},
+    {"F12", "\x1b[24~", {kF[12]}},
     // Shift, Ctrl and Alt give the PC's own words; Shift leaves the grey
     // keys as they are.
     {"ctrl left xterm", "\x1b[1;5D", {0x7300}},
@@ -214,6 +215,44 @@ const Case kCases[] = {
     // follows is typed.
     {"endless CSI", "\x1b[" + std::string(40, '1'), std::vector<uint16_t>(10, 0x0231), 32},
 };
+
+TEST(CsiParams, NumbersMarkersAndLimits) {
+    struct Case {
+        std::string_view params;
+        char marker;
+        std::vector<int> numbers;
+        bool numeric, in_range;
+    };
+    const Case cases[] = {
+        {"", 0, {0}, true, true},
+        {"1;5", 0, {1, 5}, true, true},
+        {";7", 0, {0, 7}, true, true},
+        {"?62;4;22", '?', {62, 4, 22}, true, true},
+        {">0;95;0", '>', {0, 95, 0}, true, true},
+        {"6;65535;65535", 0, {6, 65535, 65535}, true, true},
+        {"6;65536", 0, {6, -1}, true, false},
+        {"4;99999999999999999999;1", 0, {4, -1, 1}, true, false},
+        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17",
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         true,
+         false},
+        {"38:2:1", 0, {3821}, false, true},
+        {"1?", 0, {1}, false, true},
+    };
+    for (const Case& c : cases) {
+        const host::CsiParams p = host::csi_params(c.params);
+        EXPECT_EQ(p.marker, c.marker) << c.params;
+        EXPECT_EQ(p.count, int(c.numbers.size())) << c.params;
+        // -1: out of range, whatever is kept of it.
+        for (int i = 0; i < int(c.numbers.size()); ++i)
+            if (c.numbers[size_t(i)] >= 0) {
+                EXPECT_EQ(p[i], c.numbers[size_t(i)]) << c.params;
+            }
+        EXPECT_EQ(p.numeric, c.numeric) << c.params;
+        EXPECT_EQ(p.in_range, c.in_range) << c.params;
+    }
+}
 
 TEST(KeyDecoder, Cases) {
     for (const Case& c : kCases) {

@@ -1,3 +1,4 @@
+#include "host/terminal/colour_proof.h"
 #include "host/terminal/picture_choice.h"
 #include "host/terminal/picture_layout.h"
 #include "host/terminal/picture_queries.h"
@@ -115,6 +116,13 @@ TEST(PictureReplies, AnswersPickedOutKeysKept) {
         {"j\x1b[A\x1b[?62;4c\x1b[B", true, true, false, 0, 0, 0, 0, "j\x1b[A\x1b[B"},
         {"\x1b[4;480;640t\x1b[?62;", false, false, false, 640, 480, 0, 0, "\x1b[?62;"},
         {"", false, false, false, 0, 0, 0, 0, ""},
+        // Sizes out of all bounds are no answer, and taken for nothing else.
+        {"\x1b[6;2000;2000t\x1b[4;60000;60000t\x1b[?62;4c", true, true, false, 0, 0, 0, 0, ""},
+        {"\x1b[6;0;8t\x1b[4;400;0t\x1b[6;16;99999999999t\x1b[?1c", true, false, false, 0, 0, 0, 0,
+         ""},
+        {"\x1b[?62;4;99999c", false, false, false, 0, 0, 0, 0, ""},
+        {"\x1b[6;256;256t\x1b[4;16384;16384t\x1b[?1c", true, false, false, 16384, 16384, 256, 256,
+         ""},
     };
     for (const Case& c : cases) {
         host::PictureReplies r = host::parse_picture_replies(c.bytes);
@@ -126,6 +134,39 @@ TEST(PictureReplies, AnswersPickedOutKeysKept) {
         EXPECT_EQ(r.cell_w, c.cell_w) << c.bytes;
         EXPECT_EQ(r.cell_h, c.cell_h) << c.bytes;
         EXPECT_EQ(r.rest, c.rest) << c.bytes;
+    }
+}
+
+// What the answers to the colour queries prove; the device attributes end
+// each, and nothing is left as typed.
+TEST(PictureReplies, ColoursTheTerminalProves) {
+    struct Case {
+        std::string bytes;
+        host::ColourProof want;
+    };
+    const host::ColourProof none{}, direct{.direct = true}, c256{.colours = 256};
+    const Case cases[] = {
+        {"\x1bP1$r0;38:2::1:2:3m\x1b\\", direct},
+        {"\x1bP1$r0;38;2;1;2;3m\x1b\\", direct},
+        {"\x1bP1$r0;38;5;16m\x1b\\", none},
+        {"\x1bP0$r\x1b\\", none},
+        {"\x1bP1+r524742\x1b\\", direct},
+        {"\x1bP1+r636f6c6f7273=323536\x1b\\", c256},
+        {"\x1bP1+r636f6c6f7273=38;524742=382f38\x1b\\", {.direct = true, .colours = 8}},
+        {"\x1bP1+r636f6c6f7273=3939393939393939\x1b\\", none},
+        {"\x1bP0+r524742\x1b\\", none},
+        {"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c", c256},
+        {"\x1bP>|kitty(0.26.5)\x1b\\", direct},
+        {"\x1b[>65;6800;1c", direct},
+        {"\x1b[>41;200;0c", none},
+        {"\x1b[>84;0;0c\x1bP>|tmux 3.3a\x1b\\", none},
+        {"\x1b[>41;99999;0c", none},
+    };
+    for (const Case& c : cases) {
+        const host::PictureReplies r = host::parse_picture_replies(c.bytes + "\x1b[?62;22c");
+        EXPECT_EQ(r.colours, c.want) << c.bytes;
+        EXPECT_TRUE(r.answers.answered) << c.bytes;
+        EXPECT_EQ(r.rest, "") << c.bytes;
     }
 }
 
@@ -157,6 +198,11 @@ TEST(PictureLayout, PixelsFitTheTextAreaAsTheWindowDoes) {
         {640, 480, {80, 25}, {640, 400}, true, {8, 0, 64, 24, 512, 384}},
         // Unknown pixels count as 8 x 16 cells.
         {640, 480, {80, 25}, {0, 0}, true, {8, 0, 64, 24, 512, 384}},
+        // So do absurd ones; a picture is never larger than a screen's worth.
+        {640, 480, {80, 25}, {65535, 65535}, true, {8, 0, 64, 24, 512, 384}},
+        {640, 480, {80, 25}, {80 * 300, 25 * 300}, true, {8, 0, 64, 24, 512, 384}},
+        {640, 480, {256, 96}, {256 * 64, 96 * 64}, false, {98, 25, 60, 45, 3840, 2880}},
+        {640, 480, {65535, 65535}, {1000, 800}, true, {}},
         // Room for the native width: a whole multiple wins, as in the window.
         {640, 480, {80, 25}, {800, 500}, false, {8, 0, 64, 24, 640, 480}},
         {320, 200, {100, 40}, {1000, 800}, false, {2, 2, 96, 36, 960, 720}},
@@ -325,6 +371,68 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     EXPECT_EQ(pty.drain(), host::kPictureQueries);
     EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
     EXPECT_EQ(int(picture.choice().colours), int(host::TermCaps{}.colours));
+}
+
+// A terminal whose description says 8 colours proves 24-bit colour in the
+// same round as the picture queries, whose replies the picture then takes.
+TEST(RaiseColours, OneRoundWithThePictureQueriesTheKeysKept) {
+    Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
+    RawPty pty;
+    const std::string answer = "k\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[6;20;10t\x1b[?62;4c";
+    ASSERT_EQ(write(pty.master, answer.data(), answer.size()), ssize_t(answer.size()));
+    host::TermEnv env;
+    env.term = "xterm";
+    host::TermCaps caps = host::term_caps(host::terminfo_caps(env.term), env);
+    ASSERT_EQ(int(caps.colours), int(host::ColourDepth::Ansi8));
+    std::string typed;
+    const auto replies = host::raise_colours(pty.slave, caps, env, typed);
+    EXPECT_EQ(int(caps.colours), int(host::ColourDepth::Direct));
+    EXPECT_EQ(pty.drain(), std::string(host::kColourQueries) + host::kPictureQueries);
+    EXPECT_EQ(typed, "k");
+    ASSERT_TRUE(replies);
+    host::TerminalPicture picture(pty.slave, typed, caps, &*replies);
+    EXPECT_EQ(pty.drain(), "");
+    EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Sixel));
+    EXPECT_EQ(int(picture.choice().colours), int(host::ColourDepth::Direct));
+}
+
+// Where nothing can change the depth, nothing is asked; a tmux that cannot
+// be reached changes nothing.
+TEST(RaiseColours, NotAskedWhereNothingCanChange) {
+    Env term("TERM", "xterm-256color"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
+    RawPty pty;
+    for (const char* name : {"xterm-256color", "linux", "vt100"}) {
+        host::TermEnv env;
+        env.term = name;
+        host::TermCaps caps = host::term_caps(host::terminfo_caps(name), env);
+        const host::ColourDepth before = caps.colours;
+        std::string typed;
+        EXPECT_FALSE(host::raise_colours(pty.slave, caps, env, typed)) << name;
+        EXPECT_EQ(int(caps.colours), int(before)) << name;
+        EXPECT_EQ(pty.drain(), "") << name;
+    }
+    Env gone("TMUX", "/nonexistent/tmux-socket,1,0");
+    host::TermEnv env;
+    env.term = "tmux-256color";
+    env.tmux = true;
+    host::TermCaps caps = host::term_caps(host::terminfo_caps(env.term), env);
+    std::string typed;
+    EXPECT_FALSE(host::raise_colours(pty.slave, caps, env, typed));
+    EXPECT_EQ(int(caps.colours), int(host::ColourDepth::Cube256));
+    EXPECT_EQ(pty.drain(), "");
+}
+
+TEST(RaiseColours, TmuxFeatures) {
+    const std::pair<const char*, bool> cases[] = {
+        {"256,RGB,title,usstyle\n", true},
+        {"RGB\n", true},
+        {"256,bpaste\n", false},
+        {"RGBX,256", false},
+        {"", false},
+        {"title,RGB", true},
+    };
+    for (const auto& [features, rgb] : cases)
+        EXPECT_EQ(host::tmux_features_rgb(features), rgb) << features;
 }
 
 // The terminal host on a terminal of the test's, in a tmux pane with true

@@ -51,7 +51,7 @@ TEST(Sgr, AttributesToColours) {
                            eight = caps_of(ColourDepth::Ansi8),
                            cube = caps_of(ColourDepth::Cube256), none = caps_of(ColourDepth::None);
     TermCaps no_blink;
-    no_blink.blink = false;
+    no_blink.caps.drop(host::Cap::Blink);
     const Case cases[] = {
         {0x07, ansi, false, "\x1b[0;37;40m"},
         {0x1F, ansi, false, "\x1b[0;97;44m"},
@@ -63,8 +63,8 @@ TEST(Sgr, AttributesToColours) {
         {0x0F, eight, false, "\x1b[0;1;37;40m"},
         {0x1E, truecolor, false, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
         // Black and white are exact in the palette's cube, and shorter.
-        {0x06, truecolor, false, "\x1b[0;38;2;170;85;0;48;5;16m"},
-        {0x7F, truecolor, false, "\x1b[0;38;5;231;48;2;170;170;170m"},
+        {0x06, truecolor, false, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+        {0x7F, truecolor, false, "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
         {0x97, truecolor, false, "\x1b[0;5;38;2;170;170;170;48;2;0;0;170m"},
         {0x07, cube, false, "\x1b[0;38;5;248;48;5;16m"},
         {0x1E, cube, false, "\x1b[0;38;5;227;48;5;19m"},
@@ -102,7 +102,7 @@ TEST(Sgr, ChangesOnlyWhatDiffers) {
         {0x9F, 0x1F, ColourDepth::Ansi16, false, "\x1b[25m"},
         {0x9F, 0x2E, ColourDepth::Ansi16, false, "\x1b[0;93;42m"},
         {0x0F, 0x07, ColourDepth::Ansi8, false, "\x1b[22m"},
-        {0x07, 0x0F, ColourDepth::Direct, false, "\x1b[38;5;231m"},
+        {0x07, 0x0F, ColourDepth::Direct, false, "\x1b[38;2;255;255;255m"},
         {0x17, 0x1E, ColourDepth::Cube256, false, "\x1b[38;5;227m"},
         {0x0F, 0x07, ColourDepth::Ansi16, true, "\x1b[m"},
         {0x89, 0x09, ColourDepth::Ansi16, true, "\x1b[25m"},
@@ -279,16 +279,36 @@ TEST(ScreenWriter, AHiddenCursorIsNotMoved) {
     EXPECT_EQ(out, "\x1b[3 q\x1b[6;10H\x1b[?25h");
 }
 
-TEST(ScreenWriter, LinuxConsoleCursorShapes) {
-    TermCaps linux_console;
-    linux_console.linux_console = true;
-    ScreenWriter writer(linux_console, kCols);
-    std::string out;
-    writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);
-    EXPECT_EQ(out, "\x1b[?6c\x1b[H\x1b[?25h");
-    out.clear();
-    host::append_cursor_shape(out, linux_console, nullptr);
-    EXPECT_EQ(out, "\x1b[?0c");
+// The shapes as the terminal's description gives them (the Linux console's
+// its own), none where it has no Ss.
+TEST(ScreenWriter, CursorShapesFromTerminfo) {
+    struct Case {
+        const char* term;
+        std::string block, underline, reset;
+    };
+    const Case cases[] = {
+        {"linux", "\x1b[?6c", "\x1b[?2c", "\x1b[?0c"},
+        {"xterm-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[2 q"},
+        {"tmux-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[2 q"},
+        {"screen", "", "", ""},
+        {"vt100", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        host::TermEnv env;
+        env.term = c.term;
+        env.locale = "C.UTF-8";
+        const TermCaps caps = host::term_caps(host::terminfo_caps(c.term), env);
+        ScreenWriter writer(caps, kCols);
+        std::string out;
+        writer.cursor(out, host::term_cursor(0, 0, 0, 7, false), kCols, kRows);
+        EXPECT_EQ(out, c.block + "\x1b[H\x1b[?25h") << c.term;
+        out.clear();
+        writer.cursor(out, host::term_cursor(0, 0, 6, 7, false), kCols, kRows);
+        EXPECT_EQ(out, c.underline) << c.term;
+        out.clear();
+        host::append_cursor_shape(out, caps, nullptr);
+        EXPECT_EQ(out, c.reset) << c.term;
+    }
 }
 
 } // namespace

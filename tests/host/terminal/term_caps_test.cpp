@@ -9,29 +9,33 @@
 
 namespace {
 
+using host::Cap;
+using host::CapTable;
 using host::ColourDepth;
 using host::TermCaps;
 using host::TermEnv;
-using host::TermInfoFacts;
 
-TermInfoFacts described(int colors, bool rgb = false) {
-    TermInfoFacts f;
-    f.found = true;
-    f.moves_cursor = true;
-    f.colors = colors;
-    f.direct_colour = rgb;
-    f.bold = f.blink = f.reverse = f.underline = true;
-    return f;
+CapTable described(int colors, bool rgb = false) {
+    CapTable t;
+    t.set(Cap::MoveCursor, "\x1b[%i%p1%d;%p2%dH");
+    t.set(Cap::Colours, colors);
+    if (rgb) t.set(Cap::Rgb);
+    for (Cap c : {Cap::Bold, Cap::Blink, Cap::Reverse, Cap::Underline}) t.set(c, "x");
+    return t;
 }
 
 TermEnv env(std::string term, std::optional<std::string> colorterm = {},
             std::string locale = "de_DE.UTF-8") {
-    return {std::move(term), std::move(colorterm), std::move(locale)};
+    TermEnv e;
+    e.term = std::move(term);
+    e.colorterm = std::move(colorterm);
+    e.locale = std::move(locale);
+    return e;
 }
 
 TEST(TermCaps, ColourDepthFromTerminfoAndColorterm) {
     struct Case {
-        TermInfoFacts info;
+        CapTable info;
         TermEnv env;
         ColourDepth depth;
     };
@@ -56,32 +60,110 @@ TEST(TermCaps, ColourDepthFromTerminfoAndColorterm) {
     EXPECT_FALSE(host::term_caps(described(8), env("xterm")).linux_console);
 }
 
+// What the terminal (or tmux) proved raises the depth terminfo gives; the
+// user's FARBTIEFE and COLORTERM stand above both, the Linux console and
+// the VT100s stay as described.
+TEST(TermCaps, ColourDepthFromWhatTheTerminalProved) {
+    using D = ColourDepth;
+    const host::ColourProof none{}, direct{.direct = true}, c256{.colours = 256},
+        c16{.colours = 16};
+    auto with = [](TermEnv e, std::optional<std::string> depth, bool tmux = false) {
+        e.depth = std::move(depth);
+        e.tmux = tmux;
+        return e;
+    };
+    struct Case {
+        CapTable info;
+        TermEnv env;
+        host::ColourProof proof;
+        ColourDepth depth;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {described(8), env("xterm"), none, D::Ansi8, true},
+        {described(8), env("xterm"), direct, D::Direct, true},
+        {described(8), env("xterm"), c256, D::Cube256, true},
+        {described(8), env("xterm"), c16, D::Ansi16, true},
+        {described(16), env("rxvt"), host::ColourProof{.colours = 8}, D::Ansi16, true},
+        {described(256), env("xterm-256color"), direct, D::Direct, false},
+        {described(256), env("xterm-256color"), none, D::Cube256, false},
+        // tmux passing RGB on.
+        {described(256), with(env("tmux-256color"), {}, true), direct, D::Direct, true},
+        {described(256), with(env("tmux-256color"), {}, true), none, D::Cube256, true},
+        {described(8), env("linux"), direct, D::Ansi8, false},
+        {described(0), env("vt100"), c256, D::None, false},
+        {described(0), env("vt220"), direct, D::None, false},
+        {described(8), env("xterm", "truecolor"), none, D::Direct, false},
+        {described(8), with(env("xterm"), "256"), direct, D::Cube256, false},
+        {described(256, true), with(env("xterm-direct"), "16"), none, D::Ansi16, false},
+        {described(8), with(env("linux"), "24bit"), none, D::Direct, false},
+        {described(256), with(env("xterm-256color"), "truecolor"), none, D::Direct, false},
+        {described(256), with(env("xterm-256color"), "1"), none, D::None, false},
+        // A word it does not know is no setting.
+        {described(8), with(env("xterm"), "viele"), direct, D::Direct, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::colour_depth(c.info, c.env, c.proof), c.depth)
+            << c.env.term << ' ' << c.env.depth.value_or("-") << ' ' << c.proof.direct;
+        EXPECT_EQ(host::colour_proof_wanted(c.info, c.env), c.wanted)
+            << c.env.term << ' ' << c.env.depth.value_or("-");
+        EXPECT_EQ(host::term_caps(c.info, c.env, c.proof).colours, c.depth) << c.env.term;
+    }
+}
+
 TEST(TermCaps, ATerminalThatCannotPlaceItsCursorIsNoScreen) {
-    TermInfoFacts dumb;
-    dumb.found = true;
-    EXPECT_FALSE(host::term_caps(dumb, env("dumb")).addressable);
-    EXPECT_FALSE(host::term_caps(TermInfoFacts{}, env("no-such-terminal")).addressable);
-    EXPECT_FALSE(host::term_caps(TermInfoFacts{}, env("")).addressable);
+    EXPECT_FALSE(host::term_caps(CapTable{}, env("dumb")).addressable);
+    CapTable hardcopy = described(0);
+    hardcopy.set(Cap::Hardcopy);
+    EXPECT_FALSE(host::term_caps(hardcopy, env("teletype")).addressable);
+    EXPECT_FALSE(host::term_caps(std::nullopt, env("no-such-terminal")).addressable);
+    EXPECT_FALSE(host::term_caps(std::nullopt, env("")).addressable);
+}
+
+// A cup of another form than ANSI's places the cursor by itself, with none
+// of ANSI's shorter moves; delays are left out.
+TEST(TermCaps, CursorPositioningAsTerminfoSaysIt) {
+    CapTable adm = described(0);
+    adm.set(Cap::MoveCursor, "\x1b=%p1%' '%+%c%p2%' '%+%c$<2>");
+    const host::TermCaps caps = host::term_caps(adm, env("adm3a"));
+    EXPECT_FALSE(caps.ansi_cup);
+    std::string out;
+    host::append_move(out, 5, 3, 6, 3, caps);
+    host::append_move_to(out, 0, 0, caps);
+    EXPECT_EQ(out, "\x1b=#&\x1b=  ");
+
+    CapTable vt100 = described(0);
+    vt100.set(Cap::MoveCursor, "\x1b[%i%p1%d;%p2%dH$<5>");
+    const host::TermCaps ansi = host::term_caps(vt100, env("vt100"));
+    EXPECT_TRUE(ansi.ansi_cup);
+    out.clear();
+    host::append_move(out, 5, 3, 6, 3, ansi);
+    host::append_move(out, -1, -1, 0, 0, ansi);
+    host::append_move_to(out, 0, 24, ansi);
+    EXPECT_EQ(out, "\x1b[C\x1b[H\x1b[25;1H");
 }
 
 TEST(TermCaps, AttributesOnlyAsTheTerminalHasThem) {
-    TermInfoFacts f = described(8);
-    f.blink = false;
+    CapTable f = described(8);
+    f.drop(Cap::Blink);
     const TermCaps caps = host::term_caps(f, env("linux"));
-    EXPECT_FALSE(caps.blink);
-    EXPECT_TRUE(caps.bold);
+    EXPECT_FALSE(caps.has(Cap::Blink));
+    EXPECT_TRUE(caps.has(Cap::Bold));
     std::string out;
     host::append_sgr(out, 0x8F, caps, false);
     EXPECT_EQ(out, "\x1b[0;1;37;40m");
 }
 
 TEST(TermCaps, LocaleAndAlternateCharacterSet) {
-    TermInfoFacts f = described(8);
-    f.acsc = "qqxxllkkmmjj";
-    f.smacs = "\x1b(0";
-    f.rmacs = "\x1b(B";
-    for (const char* locale : {"de_DE.UTF-8", "C.utf8", "en_US.UTF8"})
-        EXPECT_TRUE(host::term_caps(f, env("xterm", {}, locale)).utf8) << locale;
+    CapTable f = described(8);
+    f.set(Cap::AcsChars, "qqxxllkkmmjj");
+    f.set(Cap::AcsOn, "\x1b(0");
+    f.set(Cap::AcsOff, "\x1b(B");
+    for (const char* locale : {"de_DE.UTF-8", "C.utf8", "en_US.UTF8"}) {
+        const TermCaps caps = host::term_caps(f, env("xterm", {}, locale));
+        EXPECT_TRUE(caps.utf8) << locale;
+        EXPECT_FALSE(caps.has(Cap::AcsOff)) << locale;
+    }
     for (const char* locale : {"", "C", "POSIX", "de_DE.ISO-8859-1"}) {
         const TermCaps caps = host::term_caps(f, env("xterm", {}, locale));
         EXPECT_FALSE(caps.utf8) << locale;
@@ -102,20 +184,23 @@ TEST(TermCaps, NearestPaletteColours) {
 }
 
 // The system's terminfo database, for terminals every one has.
-TEST(TermCaps, TerminfoFacts) {
-    const TermInfoFacts xterm = host::terminfo_facts("xterm-256color");
-    EXPECT_TRUE(xterm.found && xterm.moves_cursor);
-    EXPECT_EQ(xterm.colors, 256);
-    EXPECT_FALSE(xterm.smacs.empty());
-    EXPECT_NE(xterm.acsc.find('q'), std::string::npos);
-    const TermInfoFacts vt100 = host::terminfo_facts("vt100");
-    EXPECT_TRUE(vt100.found && vt100.moves_cursor);
-    EXPECT_LT(vt100.colors, 8);
-    const TermInfoFacts dumb = host::terminfo_facts("dumb");
-    EXPECT_TRUE(dumb.found);
-    EXPECT_FALSE(dumb.moves_cursor);
-    EXPECT_FALSE(host::terminfo_facts("no-such-terminal-here").found);
-    EXPECT_FALSE(host::terminfo_facts("").found);
+TEST(TermCaps, TerminfoCaps) {
+    const auto xterm = host::terminfo_caps("xterm-256color");
+    ASSERT_TRUE(xterm);
+    EXPECT_EQ(xterm->string(Cap::MoveCursor), "\x1b[%i%p1%d;%p2%dH");
+    EXPECT_EQ(xterm->number(Cap::Colours), 256);
+    EXPECT_TRUE(xterm->has(Cap::Bold) && xterm->has(Cap::AcsOn) && !xterm->has(Cap::Hardcopy));
+    EXPECT_NE(xterm->string(Cap::AcsChars).find('q'), std::string::npos);
+    const auto vt100 = host::terminfo_caps("vt100");
+    ASSERT_TRUE(vt100);
+    EXPECT_TRUE(vt100->has(Cap::MoveCursor));
+    EXPECT_FALSE(vt100->has(Cap::Colours));
+    EXPECT_TRUE(host::term_caps(vt100, env("vt100")).ansi_cup);
+    const auto dumb = host::terminfo_caps("dumb");
+    ASSERT_TRUE(dumb);
+    EXPECT_FALSE(dumb->has(Cap::MoveCursor));
+    EXPECT_FALSE(host::terminfo_caps("no-such-terminal-here"));
+    EXPECT_FALSE(host::terminfo_caps(""));
 }
 
 TEST(TermGlyphs, AsciiStandInsAndLineDrawing) {
@@ -147,10 +232,10 @@ TEST(TermGlyphs, AsciiStandInsAndLineDrawing) {
 // set where the terminal has the character, switched in and out only as
 // needed.
 TEST(TermGlyphs, WriterSwitchesTheAlternateSet) {
-    TermInfoFacts f = described(8);
-    f.acsc = "qqxxllkk";
-    f.smacs = "\x1b(0";
-    f.rmacs = "\x1b(B";
+    CapTable f = described(8);
+    f.set(Cap::AcsChars, "qqxxllkk");
+    f.set(Cap::AcsOn, "\x1b(0");
+    f.set(Cap::AcsOff, "\x1b(B");
     const TermCaps caps = host::term_caps(f, env("xterm", {}, "C"));
     host::ScreenWriter writer(caps, 80);
     std::vector<uint8_t> cells(80 * 25 * 2);

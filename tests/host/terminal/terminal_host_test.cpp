@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -405,6 +407,137 @@ TEST(TerminalHostDeathTest, ASecondCtrlCWithinASecondEndsAtOnce) {
     EXPECT_EXIT(break_twice(pty.master, pty.slave), testing::KilledBySignal(SIGINT), "");
     expect_same_modes(pty.modes(), found);
     EXPECT_NE(pty.drain().find("\x1b[?25h"), std::string::npos);
+}
+
+// A shell running a script, as dash does it: a session of its own on the
+// terminal, SIGINT left as it was, its child in its own group. `program`
+// runs in the child, not its group's leader, and `judge` gets the child's
+// wait status; the shell ends with what `judge` returns.
+template <class Program, class Judge>
+[[noreturn]] void as_a_script(int slave, Program program, Judge judge) {
+    setsid();
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(90);
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        program();
+        _exit(91);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(judge(status));
+}
+
+bool leads_the_foreground(int slave) {
+    return getpgrp() == getpid() && tcgetpgrp(slave) == getpgrp();
+}
+
+TEST(TerminalHostDeathTest, ASingleCtrlCIsTheProgramsAlone) {
+    Pty pty;
+    termios found = pty.modes();
+    EXPECT_EXIT(
+        as_a_script(
+            pty.slave,
+            [&] {
+                pid_t job = getpgrp();
+                auto h = TerminalHost::attach(dup(pty.slave), TermCaps{}, nullptr);
+                if (!h || !leads_the_foreground(pty.slave)) _exit(2);
+                Sink sink;
+                if (write(pty.master, "\x03", 1) != 1) _exit(2);
+                run_until(*h, sink, [&] { return sink.breaks > 0; });
+                if (sink.breaks != 1) _exit(3);
+                h.reset();
+                _exit(getpgrp() == job && tcgetpgrp(pty.slave) == job ? 42 : 4);
+            },
+            [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 42 ? 0 : 5; }),
+        testing::ExitedWithCode(0), "");
+    expect_same_modes(pty.modes(), found);
+}
+
+TEST(TerminalHostDeathTest, ASecondCtrlCEndsTheScriptToo) {
+    Pty pty;
+    EXPECT_EXIT(as_a_script(
+                    pty.slave,
+                    [&] {
+                        auto h = TerminalHost::attach(dup(pty.slave), TermCaps{}, nullptr);
+                        if (!h) _exit(2);
+                        Sink sink;
+                        if (write(pty.master, "\x03", 1) != 1) _exit(2);
+                        run_until(*h, sink, [&] { return sink.breaks > 0; });
+                        if (write(pty.master, "\x03", 1) != 1) _exit(2);
+                        run_until(*h, sink, [] { return false; });
+                        _exit(3);
+                    },
+                    [](int) { return 6; }),
+                testing::KilledBySignal(SIGINT), "");
+}
+
+// Until `done` or five seconds have passed.
+template <class Done> bool soon(Done done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        usleep(10000);
+    }
+    return done();
+}
+
+// What the shell sends its job reaches the program through the relay; a
+// program killed outright has the terminal handed back by the relay.
+TEST(TerminalHostDeathTest, TheJobsSignalsReachTheProgram) {
+    for (int sig : {SIGTERM, SIGKILL}) {
+        Pty pty;
+        termios found = pty.modes();
+        EXPECT_EXIT(
+            {
+                setsid();
+                if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(90);
+                pid_t child = fork();
+                if (child == 0) {
+                    auto h = TerminalHost::attach(dup(pty.slave), TermCaps{}, nullptr);
+                    for (;;) pause();
+                }
+                if (!soon([&] { return tcgetpgrp(pty.slave) == child; })) _exit(2);
+                if (sig == SIGKILL) {
+                    kill(child, sig);
+                } else {
+                    signal(sig, SIG_IGN);
+                    kill(0, sig); // as kill %1 does, with the shell in the job
+                }
+                int status = 0;
+                waitpid(child, &status, 0);
+                if (!WIFSIGNALED(status) || WTERMSIG(status) != sig) _exit(3);
+                if (!soon([&] { return tcgetpgrp(pty.slave) == getpgrp(); })) _exit(4);
+                _exit(0);
+            },
+            testing::ExitedWithCode(0), "")
+            << strsignal(sig);
+        expect_same_modes(pty.modes(), found);
+    }
+}
+
+TEST(TerminalHostDeathTest, GivenBackOnFaultsAndAborts) {
+    for (int sig : {SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS}) {
+        Pty pty;
+        termios found = pty.modes();
+        EXPECT_EXIT(as_a_script(
+                        pty.slave,
+                        [&] {
+                            auto h = TerminalHost::attach(dup(pty.slave), TermCaps{}, nullptr);
+                            if (!h || !leads_the_foreground(pty.slave)) _exit(2);
+                            if (sig == SIGILL) __builtin_trap();
+                            raise(sig);
+                        },
+                        [&](int status) {
+                            if (!WIFSIGNALED(status) || WTERMSIG(status) != sig) return 8;
+                            return tcgetpgrp(pty.slave) == getpgrp() ? 0 : 9;
+                        }),
+                    testing::ExitedWithCode(0), "")
+            << strsignal(sig);
+        expect_same_modes(pty.modes(), found);
+        EXPECT_NE(pty.drain().find("\x1b[?25h"), std::string::npos) << strsignal(sig);
+    }
 }
 
 TEST(TerminalHostDeathTest, NoTerminalIsSaidInOneLine) {

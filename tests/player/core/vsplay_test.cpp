@@ -237,11 +237,21 @@ TEST_F(Vsplay, EveryOtherWayOutGivesTheVectorsBack) {
         r.host.set_timeout_ms(3000);
         EXPECT_EQ(run(r), host::HeadlessHost::kTimeoutCode) << "the host ended the run";
     }
-    {
+    // The film is missing: the error window waits for a key, and A ends
+    // the player with 1.
+    for (bool break_on : {false, true}) {
+        SCOPED_TRACE(break_on ? "BREAK ON" : "BREAK OFF");
         Rig r(args({"DEMO"}));
+        r.m.dos.set_break_checking(break_on);
         r.host.add_keys({{host::ScriptKey::Kind::CtrlBreak, 0, std::nullopt}});
         r.host.add_keys(typed({pc::keys::for_char('a')}));
-        EXPECT_EQ(run(r), 0) << "Ctrl-Break ends the program at its next DOS call";
+        if (break_on) {
+            EXPECT_EQ(run(r), 0) << "Ctrl-Break ends the program at its next DOS call";
+        } else {
+            EXPECT_EQ(run(r), 1) << "the window passed over the key 256 Ctrl-Break left";
+            EXPECT_EQ(r.host.keys_left(), 0u);
+            EXPECT_TRUE(r.m.dos.break_pending()) << "left for the batch interpreter";
+        }
     }
 }
 

@@ -124,14 +124,20 @@ TEST(Play, KeyBeforeAPausePointPassesIt) {
     expect_normal_end(p, shown_at(p, 0, "B"));
 }
 
+// Ctrl-Break among them: the zero word it leaves is key 256, which has no
+// task of its own.
 TEST(Play, AnyKeyEndsTheRunningDelay) {
-    Play p(film("fwd text 0 0 07 \"A\"\nboth delay 100\nfwd text 0 0 07 \"B\"\n"
-                "both delay 16\nfwd text 0 0 07 \"C\"\n"),
-           "x@500");
-    const int64_t b = shown_at(p, 0, "B");
-    expect_tick_of(b, 500);
-    // The schedule starts afresh at the key.
-    expect_near(shown_at(p, 0, "C"), 500 + 1024);
+    for (const char* key : {"x@500", "Ctrl-Break@500"}) {
+        SCOPED_TRACE(key);
+        Play p(film("fwd text 0 0 07 \"A\"\nboth delay 100\nfwd text 0 0 07 \"B\"\n"
+                    "both delay 16\nfwd text 0 0 07 \"C\"\n"),
+               key);
+        const int64_t b = shown_at(p, 0, "B");
+        expect_tick_of(b, 500);
+        // The schedule starts afresh at the key.
+        expect_near(shown_at(p, 0, "C"), 500 + 1024);
+        expect_normal_end(p, shown_at(p, 0, "C"));
+    }
 }
 
 TEST(Play, ScheduleCatchesUpOnTicksThatCameLate) {
@@ -151,11 +157,15 @@ TEST(Play, ScheduleCatchesUpOnTicksThatCameLate) {
 }
 
 TEST(Play, BlankPausesAndResumesPassingTheDelay) {
-    Play p(film("fwd text 0 0 07 \"A\"\nboth delay 100\nfwd text 0 0 07 \"B\"\n"
-                "both delay 100\nfwd text 0 0 07 \"C\"\n"),
-           "Space@1000,x@2000,Space@3000");
-    expect_tick_of(shown_at(p, 0, "B"), 3000);
-    expect_near(shown_at(p, 0, "C"), 3000 + 6400);
+    for (const char* keys :
+         {"Space@1000,x@2000,Space@3000", "Space@1000,Ctrl-Break@2000,Space@3000"}) {
+        SCOPED_TRACE(keys);
+        Play p(film("fwd text 0 0 07 \"A\"\nboth delay 100\nfwd text 0 0 07 \"B\"\n"
+                    "both delay 100\nfwd text 0 0 07 \"C\"\n"),
+               keys);
+        expect_tick_of(shown_at(p, 0, "B"), 3000);
+        expect_near(shown_at(p, 0, "C"), 3000 + 6400);
+    }
 }
 
 // Forward play skips the backward records and their delay 81h; "-" then

@@ -4,13 +4,23 @@
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_playback.h"
 #include "tools/vsf/film_recorder.h"
+#include "tools/vsf/film_text.h"
 #include "tools/vsf/pty_session.h"
 #include "tools/vsf/term_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/tools/vsf/vsf_test_util.h"
 
@@ -214,6 +224,224 @@ TEST(TermScreen, ARepeatBeforeAnyCharacterRepeatsNothingVisible) {
     t.write("\x1b[Ha\x1b[3b");
     EXPECT_EQ(t.screen().at(3, 0).ch, 'a');
     EXPECT_EQ(t.screen().at(4, 0).ch, ' ');
+}
+
+// The film's text with each run of delays as one delay of their sum.
+std::string with_delays_summed(const std::vector<uint8_t>& film) {
+    std::istringstream in(vsf::dump_film(film).text);
+    std::string out;
+    uint64_t units = 0;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("both delay ", 0) == 0) {
+            units += std::stoul(l.substr(11));
+            continue;
+        }
+        if (units) out += "both delay " + std::to_string(units) + "\n";
+        units = 0;
+        out += l + "\n";
+    }
+    return units ? out + "both delay " + std::to_string(units) + "\n" : out;
+}
+
+uint64_t delay_units(const std::vector<uint8_t>& film) {
+    const std::string summed = with_delays_summed(film);
+    std::istringstream in(summed);
+    uint64_t units = 0;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("both delay ", 0) == 0) units += std::stoul(l.substr(11));
+    return units;
+}
+
+// While the program is quiet, what it showed and the time it stood reach
+// the film within a second, so that a recording cut off keeps it; played,
+// the film is the one a recorder without those quiet times makes.
+TEST(FilmRecord, QuietTimeIsWrittenWithinASecondAndChangesNothingPlayed) {
+    const std::pair<uint64_t, const char*> script[] = {
+        {0, "a"}, {100000, "b"}, {4000000, "c"}, {4050000, "d"}, {7000000, "e"}};
+    for (const std::optional<uint64_t> limit : {std::optional<uint64_t>(), {300000}}) {
+        SCOPED_TRACE(limit ? "pauses cut" : "pauses kept");
+        Recording plain({limit, {}}), idled({limit, {}});
+        std::vector<uint8_t> written;
+        uint64_t t = 0;
+        for (const auto& [at, bytes] : script) {
+            for (; t < at; t += 50000) {
+                idled.rec.idle(t);
+                const std::vector<uint8_t> more = idled.rec.take();
+                written.insert(written.end(), more.begin(), more.end());
+                ASSERT_TRUE(vsf::check_film(written).sound());
+                for (const auto& [shown, letter] : script) {
+                    if (shown + 1000000 <= t) {
+                        EXPECT_NE(
+                            vsf::dump_film(written).text.find('"' + std::string(letter) + '"'),
+                            std::string::npos)
+                            << letter << " at " << t;
+                    }
+                }
+                if (!limit) {
+                    EXPECT_GE(delay_units(written) * 64000 + 1000000, t);
+                }
+            }
+            plain.rec.output(at, bytes);
+            idled.rec.output(at, bytes);
+        }
+        plain.done(8000000);
+        idled.done(8000000);
+        written.insert(written.end(), idled.film.begin(), idled.film.end());
+        EXPECT_EQ(with_delays_summed(written), with_delays_summed(plain.film));
+        ASSERT_EQ(idled.taken.size(), plain.taken.size());
+        for (size_t i = 0; i < plain.taken.size(); ++i)
+            EXPECT_EQ(idled.taken[i].t_us, plain.taken[i].t_us) << "screen " << i;
+    }
+}
+
+// bin/vsf rec on a terminal of its own, as a user starts it.
+class RecInATerminal {
+  public:
+    pid_t pid = -1;
+    int master = -1;
+
+    RecInATerminal(const std::string& film, const std::string& command) {
+        struct winsize ws = {};
+        ws.ws_row = 40;
+        ws.ws_col = 100;
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            const std::string vsf = vsf_test::bin("vsf");
+            execl(vsf.c_str(), "vsf", "rec", film.c_str(), "--", "sh", "-c", command.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~RecInATerminal() {
+        hang_up();
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The terminal's window closes.
+    void hang_up() {
+        if (master >= 0) close(master);
+        master = -1;
+    }
+    // What vsf shows is read, so that it never waits for the terminal.
+    void read_screen() {
+        char buf[4096];
+        while (master >= 0 && read(master, buf, sizeof buf) > 0) {
+        }
+    }
+    // vsf's wait status once it has ended, within ten seconds; -1 if not.
+    int wait_end() {
+        for (int i = 0; i < 1000; ++i) {
+            read_screen();
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+};
+
+bool until(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Whether the process has ended (a zombie whose parent is gone counts).
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+std::string dump_text(const std::vector<uint8_t>& film) {
+    return vsf::dump_film(film).text;
+}
+
+bool holds_first_screens(const std::vector<uint8_t>& film) {
+    const std::string d = dump_text(film);
+    return d.find("\"erste\"") != std::string::npos && d.find("\"zweite\"") != std::string::npos;
+}
+
+// A recording ended by a signal keeps what was shown until then: TERM, HUP
+// (here the terminal really closes) and INT end vsf rec with the film
+// whole, and the recorded command is hung up with it; after KILL the film
+// holds the first screens, and a tail torn as a power cut tears it is named
+// by vsf check and cut by vsf repair.
+TEST(FilmRec, ASignalLeavesAFilmOfTheScreensShownUntilThen) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(sigabbrev_np(sig));
+        const std::string film = vsf_test::tmp(std::string(sigabbrev_np(sig)) + ".vsf");
+        const std::string pid_file = vsf_test::tmp("command.pid");
+        std::remove(pid_file.c_str());
+        std::remove(film.c_str());
+        RecInATerminal rec(film, "echo $$ >" + pid_file +
+                                     "; echo erste; sleep 0.3; echo zweite; i=0; "
+                                     "while :; do i=$((i+1)); echo zeile $i; sleep 0.2; done");
+        ASSERT_GT(rec.pid, 0);
+        // The second screen reaches the film while the command runs on.
+        ASSERT_TRUE(until([&] {
+            rec.read_screen();
+            return holds_first_screens(vsf_test::read_bytes(film));
+        }));
+        pid_t command = 0;
+        std::ifstream(pid_file) >> command;
+        ASSERT_GT(command, 0);
+        if (sig == SIGHUP)
+            rec.hang_up();
+        else
+            kill(rec.pid, sig);
+        const int status = rec.wait_end();
+        ASSERT_NE(status, -1) << "vsf rec did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(until([&] { return ended(command); })) << "the command runs on";
+
+        std::vector<uint8_t> bytes = vsf_test::read_bytes(film);
+        ASSERT_TRUE(holds_first_screens(bytes)) << dump_text(bytes);
+        if (sig == SIGKILL) {
+            // A kill leaves the records written whole; a power cut also
+            // takes the end of the last one.
+            const auto check = vsf_test::run_vsf("check " + film);
+            ASSERT_EQ(check.code, 0) << check.out;
+            bytes.resize(bytes.size() - 3);
+            std::ofstream(film, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            const auto torn = vsf_test::run_vsf("check " + film);
+            EXPECT_EQ(torn.code, 1);
+            EXPECT_NE(torn.out.find(": torn tail: sound up to offset "), std::string::npos)
+                << torn.out;
+            const auto repaired = vsf_test::run_vsf("repair " + film);
+            EXPECT_EQ(repaired.code, 0) << repaired.out;
+            EXPECT_NE(repaired.out.find("bytes of a torn tail cut off; sound"), std::string::npos)
+                << repaired.out;
+            bytes = vsf_test::read_bytes(film);
+            ASSERT_TRUE(holds_first_screens(bytes)) << dump_text(bytes);
+        }
+        const vsf::CheckResult c = vsf::check_film(bytes);
+        ASSERT_TRUE(c.sound()) << (c.forward ? vsf::fault_text(*c.forward) : "");
+
+        // vsplay's engine plays it forward to a screen with both lines, and
+        // backward from there to the empty screen.
+        Collect fwd, bwd;
+        ASSERT_EQ(vsf::play_headless(film, {}, fwd).code, 0);
+        ASSERT_FALSE(fwd.shots.empty());
+        const std::string last = text_of(fwd.shots.back().screen);
+        EXPECT_EQ(last.rfind("erste ", 0), 0u) << last;
+        EXPECT_EQ(last.find("\nzweite "), size_t(PcScreen::kCols)) << last;
+        ASSERT_EQ(vsf::play_headless(film, {.speed = 1, .backward = true}, bwd).code, 0);
+        ASSERT_FALSE(bwd.shots.empty());
+        EXPECT_EQ(text_of(bwd.shots.front().screen), last);
+        EXPECT_EQ(bwd.shots.back().screen, PcScreen{});
+    }
 }
 
 } // namespace

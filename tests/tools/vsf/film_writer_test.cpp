@@ -1,9 +1,14 @@
 #include "tools/vsf/film_writer.h"
 
+#include "player/core/film_format.h"
 #include "tools/vsf/film_check.h"
 #include "tools/vsf/film_text.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "tests/tools/vsf/vsf_test_util.h"
 
 namespace {
 
@@ -97,6 +102,38 @@ TEST(FilmWriter, LongPausesTakeMoreThanOneDelay) {
     EXPECT_TRUE(film.empty());
     vsf::append_delay(film, 70000);
     EXPECT_EQ(lines(film), "both delay 65535\nboth delay 4465\n");
+}
+
+// What a recording hands its stream is in the file at once, before any
+// close, so that a kill takes nothing with it; a write that fails is kept
+// and told at the close.
+TEST(FilmStream, WhatIsWrittenIsInTheFileBeforeTheClose) {
+    const std::string path = vsf_test::tmp("stream.vsf");
+    std::vector<uint8_t> film;
+    vsf::append_record(film, {REC_TEXT, 0, 0, 0x07, 'a'});
+    vsf::append_delay(film, 3);
+    const size_t first = film.size();
+    vsf::append_record(film, {REC_CURSOR_POS, 1, 0});
+    vsf::FilmStream s;
+    ASSERT_TRUE(s.open(path));
+    s.write(std::span(film).first(first), 0);
+    EXPECT_EQ(vsf_test::read_bytes(path), std::vector<uint8_t>(film.begin(), film.begin() + first));
+    s.write(std::span(film).subspan(first), 2 * vsf::FilmStream::kSyncUs);
+    s.write({}, 3 * vsf::FilmStream::kSyncUs);
+    EXPECT_EQ(vsf_test::read_bytes(path), film);
+    EXPECT_TRUE(s.close());
+    EXPECT_EQ(s.bytes(), film.size());
+
+    vsf::FilmStream full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    full.write(film, 0);
+    full.write(film, 1);
+    EXPECT_FALSE(full.close());
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(full.bytes(), 0u);
+
+    vsf::FilmStream nowhere;
+    EXPECT_FALSE(nowhere.open("/nonexistent/dir/x.vsf"));
 }
 
 } // namespace
