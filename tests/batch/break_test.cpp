@@ -129,19 +129,24 @@ TEST(BatchBreak, NGoesOnWhereverInTheLineTheBreakCame) {
         std::filesystem::temp_directory_path() / ("batch_break_at_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "T.BAT") << "@ECHO OFF\r\n:a\r\nGOTO a\r\n";
-    // Every safe point of a few rounds of the loop, once it runs.
-    for (int at = 30; at <= 60; ++at) {
-        SCOPED_TRACE("break at safe point " + std::to_string(at));
-        BreakAtHost h(at);
-        pc::MachineConfig cfg;
-        cfg.start_ticks = 0;
-        cfg.drives['D'] = dir.string();
-        cfg.args = {"T.BAT"};
-        pc::Machine m(h, cfg);
-        m.dos.set_current_disk(3);
-        EXPECT_EQ(m.run(stapel_main), 255);
-        EXPECT_EQ(h.lines, "^C\r\nSoll die Stapeldatei hier enden (J/N)? N\r\n"
-                           "^C\r\nSoll die Stapeldatei hier enden (J/N)? J\r\n");
+    // Every safe point of a few rounds of the loop, once it runs; with
+    // BREAK ON each DOS call of the line looks for the break.
+    for (bool every_call : {false, true}) {
+        for (int at = 30; at <= 60; ++at) {
+            SCOPED_TRACE("break at safe point " + std::to_string(at) +
+                         (every_call ? ", BREAK ON" : ""));
+            BreakAtHost h(at);
+            pc::MachineConfig cfg;
+            cfg.start_ticks = 0;
+            cfg.drives['D'] = dir.string();
+            cfg.args = {"T.BAT"};
+            pc::Machine m(h, cfg);
+            m.dos.set_current_disk(3);
+            m.dos.set_break_checking(every_call);
+            EXPECT_EQ(m.run(stapel_main), 255);
+            EXPECT_EQ(h.lines, "^C\r\nSoll die Stapeldatei hier enden (J/N)? N\r\n"
+                               "^C\r\nSoll die Stapeldatei hier enden (J/N)? J\r\n");
+        }
     }
     std::filesystem::remove_all(dir);
 }
