@@ -24,7 +24,7 @@ const char kUsage[] =
     "       vsf rec [--max-pause S] FILM [-- COMMAND ARGS...]\n"
     "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"
     "       vsf import [--max-pause S] IN.cast FILM\n"
-    "                              a film of an asciicast (version 2 or 3)\n"
+    "                              a film of an asciicast (version 1, 2 or 3)\n"
     "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
     "                              the film as vsplay shows it: an asciicast, an\n"
     "                              animated GIF, its last screen, a PNG a screen\n"
