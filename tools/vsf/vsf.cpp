@@ -29,6 +29,10 @@ const char kUsage[] =
     "                              the film as vsplay shows it: an asciicast, an\n"
     "                              animated GIF, its last screen, a PNG a screen\n"
     "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
+    "       vsf cut FILM OUT.VSF [--from S] [--to S]\n"
+    "                              the film from S seconds to S seconds\n"
+    "       vsf cat IN.VSF... OUT.VSF\n"
+    "                              the films one after the other\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";
 
@@ -124,6 +128,8 @@ int main(int argc, char** argv) {
     if (cmd == "import") return vsf::import_command(rest);
     if (cmd == "export") return vsf::export_command(rest);
     if (cmd == "repair") return vsf::repair_command(rest);
+    if (cmd == "cut") return vsf::cut_command(rest);
+    if (cmd == "cat") return vsf::cat_command(rest);
     if (cmd == "make" && argc == 4) {
         std::string text, why;
         if (!vsf::read_file(argv[2], text, why)) return fail_io("read", argv[2], why);
