@@ -39,7 +39,10 @@ constexpr const char* kUsage =
     "convert  makes a PCX picture for diaschau from a PNG of the screen's size:\n"
     "         320x200 with up to 256 colours (--vga256), 640x480 with 16\n"
     "         (--vga16), 640x350 with 16 of the EGA's 64 (--ega16). Without an\n"
-    "         option the picture's size chooses. Pictures are not scaled.\n"
+    "         option the picture's size chooses. Pictures are not scaled. More\n"
+    "         colours than the screen has are chosen by libimagequant (EGA: from\n"
+    "         its 64) and dithered, unless diaschau could not hold the result;\n"
+    "         --no-dither: our median cut and each pixel its nearest colour.\n"
     "sheet    draws every picture of a show file in a grid, in the show's order,\n"
     "         each scaled to 320x240 with its number, name and time under it; a\n"
     "         picture diaschau would not show is a box with diaschau's message.\n";
@@ -110,17 +113,20 @@ int sheet(std::string_view show, const std::string& png) {
 
 int convert(int argc, char** argv) {
     std::optional<pcx::Target> target;
+    bool dither = true;
     std::vector<std::string> files;
     for (int i = 2; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a.starts_with("--")) {
+        if (a == "--no-dither") {
+            dither = false;
+        } else if (a.starts_with("--")) {
             if (target || !(target = pcx::target_for_option(a))) return usage();
         } else {
             files.emplace_back(a);
         }
     }
     if (files.size() != 2) return usage();
-    return pcx::convert_file(files[0], files[1], target, std::cout, std::cerr);
+    return pcx::convert_file(files[0], files[1], target, dither, std::cout, std::cerr);
 }
 
 } // namespace
