@@ -69,8 +69,10 @@ int demo(const std::filesystem::path& dir) {
     return 0;
 }
 
-// The name as diaschau gets it from its command line: in code page 437.
-int check(std::string_view show) {
+// Runs `fn` with the show file's name as diaschau gets it from its command
+// line (in code page 437) on a machine of its own; a FIFO or a device is
+// refused before anything would wait on it.
+template <typename Fn> int with_show(std::string_view show, Fn fn) {
     std::string name = pc::utf8_to_cp437(show).value_or(std::string(show));
     host::HeadlessHost host;
     pc::Machine m(host);
@@ -81,34 +83,34 @@ int check(std::string_view show) {
         return kFileError;
     }
     int code = 1;
-    int ended = m.run([&](pc::Machine& pc) { code = pcx::check_show(pc, name, std::cout); });
+    int ended = m.run([&](pc::Machine& pc) { code = fn(pc, name); });
     return ended != 0 ? ended : code;
 }
 
-// The show named as diaschau gets it, read on a machine of its own.
+int check(std::string_view show) {
+    return with_show(show, [](pc::Machine& m, const std::string& name) {
+        return pcx::check_show(m, name, std::cout);
+    });
+}
+
 int sheet(std::string_view show, const std::string& png) {
-    std::string name = pc::utf8_to_cp437(show).value_or(std::string(show));
-    host::HeadlessHost host;
-    pc::Machine m(host);
-    pcx::Sheet sheet;
-    std::ostringstream why;
-    bool made = false;
-    const int ended =
-        m.run([&](pc::Machine& pc) { made = pcx::contact_sheet(pc, name, sheet, why); });
-    if (ended != 0) return ended;
-    if (!made) {
-        std::fprintf(stderr, "pcxmake: %s: %s\n", host::message_name(show).c_str(),
-                     pc::cp437_to_utf8(why.str()).c_str());
-        return kFileError;
-    }
-    if (const std::string e = host::write_png(sheet.frame, png); !e.empty()) {
-        std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
-        return kFileError;
-    }
-    std::printf("%s: %d pictures", host::message_name(png).c_str(), sheet.pictures);
-    if (sheet.not_shown) std::printf(", %d of them not shown by diaschau", sheet.not_shown);
-    std::printf("\n");
-    return 0;
+    return with_show(show, [&](pc::Machine& m, const std::string& name) {
+        pcx::Sheet sheet;
+        std::ostringstream why;
+        if (!pcx::contact_sheet(m, name, sheet, why)) {
+            std::fprintf(stderr, "pcxmake: %s: %s\n", host::message_name(show).c_str(),
+                         pc::cp437_to_utf8(why.str()).c_str());
+            return 1;
+        }
+        if (const std::string e = host::write_png(sheet.frame, png); !e.empty()) {
+            std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
+            return 1;
+        }
+        std::printf("%s: %d pictures", host::message_name(png).c_str(), sheet.pictures);
+        if (sheet.not_shown) std::printf(", %d of them not shown by diaschau", sheet.not_shown);
+        std::printf("\n");
+        return 0;
+    });
 }
 
 int convert(int argc, char** argv) {
