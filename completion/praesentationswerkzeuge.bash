@@ -48,12 +48,18 @@ _pw_stapel() {
 }
 
 _pw_vsf() {
-    local cur=${COMP_WORDS[COMP_CWORD]}
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "check dump make rec import export repair --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "check dump make rec import export repair cut cat --help --version" -- "$cur")
     elif [[ ${COMP_WORDS[1]} == make && $COMP_CWORD -eq 2 ]]; then
         _pw_files "$cur" txt
-    elif [[ $COMP_CWORD -le 3 ]]; then
+    elif [[ $prev == --from || $prev == --to || $prev == --title ]]; then
+        return
+    elif [[ ${COMP_WORDS[1]} == cut && $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--from --to" -- "$cur")
+    elif [[ ${COMP_WORDS[1]} == export && $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "-S1 -S2 -S3 -S4 -S5 --backward --title" -- "$cur")
+    elif [[ ${COMP_WORDS[1]} == cut || ${COMP_WORDS[1]} == cat || $COMP_CWORD -le 3 ]]; then
         _pw_files "$cur" vsf
     fi
 }
@@ -61,15 +67,21 @@ _pw_vsf() {
 _pw_pcxmake() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "demo check convert --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "demo check convert sheet --help --version" -- "$cur")
         return
     fi
     case ${COMP_WORDS[1]} in
         demo) [[ $COMP_CWORD -eq 2 ]] && { mapfile -t COMPREPLY < <(compgen -d -- "$cur"); compopt -o filenames 2>/dev/null; } ;;
         check) [[ $COMP_CWORD -eq 2 ]] && _pw_files "$cur" txt ;;
+        sheet)
+            if [[ $COMP_CWORD -eq 2 ]]; then
+                _pw_files "$cur" txt
+            elif [[ $COMP_CWORD -eq 3 ]]; then
+                _pw_files "$cur" png
+            fi ;;
         convert)
             if [[ $cur == -* ]]; then
-                mapfile -t COMPREPLY < <(compgen -W "--vga256 --vga16 --ega16" -- "$cur")
+                mapfile -t COMPREPLY < <(compgen -W "--vga256 --vga16 --ega16 --no-dither" -- "$cur")
             elif [[ $COMP_CWORD -eq 2 ]]; then
                 _pw_files "$cur" png
             else

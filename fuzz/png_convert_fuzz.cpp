@@ -1,5 +1,6 @@
 // pcxmake convert over arbitrary PNG files: the first byte picks the target
-// (none, --vga256, --vga16, --ega16), the rest is the PNG. A conversion that
+// (none, --vga256, --vga16, --ega16) and, by its bit 2, --no-dither; the
+// rest is the PNG. A conversion that
 // succeeds writes a PCX file of the target's size that the slideshow shows;
 // one that fails says why.
 #include "fuzz/fuzz_support.h"
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put_file("in.png", {data + 1, size - 1});
     const std::string in = fuzz::folder() + "/in.png", out_path = fuzz::folder() + "/out.pcx";
     std::ostringstream out, err;
-    const int code = pcx::convert_file(in, out_path, target, out, err);
+    const bool dither = !(data[0] & 4);
+    const int code = pcx::convert_file(in, out_path, target, dither, out, err);
     fuzz::expect(code == 0 || code == 1, "convert ends with 0 or 1");
     if (code != 0) {
         fuzz::expect(!err.str().empty(), "a failure says why");

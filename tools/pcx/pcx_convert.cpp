@@ -43,7 +43,22 @@ std::optional<Target> target_for_size(int width, int height) {
     return std::nullopt;
 }
 
-Converted convert(const RgbImage& img, Target t) {
+namespace {
+
+std::vector<uint8_t> pcx_file(const Quantised& q, Target t) {
+    if (t == Target::Vga256) {
+        Palette256 pal;
+        fill_palette(pal, q.colours);
+        return write_256(q.image, pal);
+    }
+    Palette16 pal;
+    fill_palette(pal, q.colours);
+    return write_16(q.image, pal);
+}
+
+} // namespace
+
+Converted convert(const RgbImage& img, Target t, bool dither) {
     const TargetInfo& info = target_info(t);
     Converted c;
     if (img.width != info.width || img.height != info.height) {
@@ -52,20 +67,21 @@ Converted convert(const RgbImage& img, Target t) {
                   std::to_string(info.height) + " (pictures are not scaled)";
         return c;
     }
-    Quantised q =
-        t == Target::Ega16 ? quantise_ega(img, info.colours) : quantise(img, info.colours);
+    QuantiseOptions o{info.colours, t == Target::Ega16};
+    if (dither) {
+        o.dither = Dither::Serpentine;
+        o.palette = PaletteFrom::Imagequant;
+    }
+    Quantised q = quantise(img, o);
+    std::vector<uint8_t> file = pcx_file(q, t);
+    if (o.dither != Dither::None && data_region(file) > size_t(slideshow::NMAXDATA)) {
+        c.dithered_data = data_region(file);
+        o.dither = Dither::None;
+        q = quantise(img, o);
+        file = pcx_file(q, t);
+    }
     c.source_colours = q.source_colours;
     c.colours = q.colours.size();
-    std::vector<uint8_t> file;
-    if (t == Target::Vga256) {
-        Palette256 pal;
-        fill_palette(pal, q.colours);
-        file = write_256(q.image, pal);
-    } else {
-        Palette16 pal;
-        fill_palette(pal, q.colours);
-        file = write_16(q.image, pal);
-    }
     if (data_region(file) > size_t(slideshow::NMAXDATA)) {
         c.error = "the picture needs " + std::to_string(data_region(file)) +
                   " bytes of image data, diaschau holds at most " +
@@ -78,7 +94,7 @@ Converted convert(const RgbImage& img, Target t) {
 }
 
 int convert_file(const std::string& in, const std::string& out_path, std::optional<Target> t,
-                 std::ostream& out, std::ostream& err) {
+                 bool dither, std::ostream& out, std::ostream& err) {
     if (const char* special = pc::special_file(in)) {
         err << "pcxmake: cannot read " << host::message_name(in) << ": it is " << special
             << ", not a file\n";
@@ -97,7 +113,7 @@ int convert_file(const std::string& in, const std::string& out_path, std::option
                "pictures, and pictures are not scaled\n";
         return 1;
     }
-    Converted c = convert(*img, *t);
+    Converted c = convert(*img, *t, dither);
     if (!c.error.empty()) {
         err << "pcxmake: " << host::message_name(in) << ": " << c.error << "\n";
         return 1;
@@ -109,7 +125,11 @@ int convert_file(const std::string& in, const std::string& out_path, std::option
     out << host::message_name(out_path) << ": " << target_info(*t).name << ", " << c.colours
         << " colours";
     if (c.source_colours > c.colours) out << " chosen from " << c.source_colours;
-    out << ", " << data_region(c.file) << " bytes of image data\n";
+    out << ", " << data_region(c.file) << " bytes of image data";
+    if (c.dithered_data)
+        out << "; not dithered: dithered it needed " << c.dithered_data
+            << " bytes, more than diaschau holds";
+    out << "\n";
     return 0;
 }
 

@@ -1,10 +1,12 @@
 // pcxmake: the demo show, a check of a show file, PNG to PCX.
 #include "host/headless/headless_host.h"
+#include "host/headless/snapshot.h"
 #include "host/message_name.h"
 #include "pc/cp437.h"
 #include "pc/host_file.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"
+#include "tools/pcx/contact_sheet.h"
 #include "tools/pcx/demo_pictures.h"
 #include "tools/pcx/pcx_convert.h"
 #include "tools/pcx/show_check.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 namespace {
@@ -25,7 +28,8 @@ constexpr int kUsageError = 2, kFileError = 2;
 constexpr const char* kUsage =
     "usage: pcxmake demo DIR\n"
     "       pcxmake check SHOW.TXT\n"
-    "       pcxmake convert IN.png OUT.pcx [--vga256|--vga16|--ega16]\n"
+    "       pcxmake convert IN.png OUT.pcx [--vga256|--vga16|--ega16] [--no-dither]\n"
+    "       pcxmake sheet SHOW.TXT SHEET.png\n"
     "       pcxmake --help | --version\n"
     "\n"
     "demo     writes the demo show's PCX pictures and its show file into DIR.\n"
@@ -35,7 +39,13 @@ constexpr const char* kUsage =
     "convert  makes a PCX picture for diaschau from a PNG of the screen's size:\n"
     "         320x200 with up to 256 colours (--vga256), 640x480 with 16\n"
     "         (--vga16), 640x350 with 16 of the EGA's 64 (--ega16). Without an\n"
-    "         option the picture's size chooses. Pictures are not scaled.\n";
+    "         option the picture's size chooses. Pictures are not scaled. More\n"
+    "         colours than the screen has are chosen by libimagequant (EGA: from\n"
+    "         its 64) and dithered, unless diaschau could not hold the result;\n"
+    "         --no-dither: our median cut and each pixel its nearest colour.\n"
+    "sheet    draws every picture of a show file in a grid, in the show's order,\n"
+    "         each scaled to 320x240 with its number, name and time under it; a\n"
+    "         picture diaschau would not show is a box with diaschau's message.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -59,8 +69,10 @@ int demo(const std::filesystem::path& dir) {
     return 0;
 }
 
-// The name as diaschau gets it from its command line: in code page 437.
-int check(std::string_view show) {
+// Runs `fn` with the show file's name as diaschau gets it from its command
+// line (in code page 437) on a machine of its own; a FIFO or a device is
+// refused before anything would wait on it.
+template <typename Fn> int with_show(std::string_view show, Fn fn) {
     std::string name = pc::utf8_to_cp437(show).value_or(std::string(show));
     host::HeadlessHost host;
     pc::Machine m(host);
@@ -71,23 +83,52 @@ int check(std::string_view show) {
         return kFileError;
     }
     int code = 1;
-    int ended = m.run([&](pc::Machine& pc) { code = pcx::check_show(pc, name, std::cout); });
+    int ended = m.run([&](pc::Machine& pc) { code = fn(pc, name); });
     return ended != 0 ? ended : code;
+}
+
+int check(std::string_view show) {
+    return with_show(show, [](pc::Machine& m, const std::string& name) {
+        return pcx::check_show(m, name, std::cout);
+    });
+}
+
+int sheet(std::string_view show, const std::string& png) {
+    return with_show(show, [&](pc::Machine& m, const std::string& name) {
+        pcx::Sheet sheet;
+        std::ostringstream why;
+        if (!pcx::contact_sheet(m, name, sheet, why)) {
+            std::fprintf(stderr, "pcxmake: %s: %s\n", host::message_name(show).c_str(),
+                         pc::cp437_to_utf8(why.str()).c_str());
+            return 1;
+        }
+        if (const std::string e = host::write_png(sheet.frame, png); !e.empty()) {
+            std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
+            return 1;
+        }
+        std::printf("%s: %d pictures", host::message_name(png).c_str(), sheet.pictures);
+        if (sheet.not_shown) std::printf(", %d of them not shown by diaschau", sheet.not_shown);
+        std::printf("\n");
+        return 0;
+    });
 }
 
 int convert(int argc, char** argv) {
     std::optional<pcx::Target> target;
+    bool dither = true;
     std::vector<std::string> files;
     for (int i = 2; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a.starts_with("--")) {
+        if (a == "--no-dither") {
+            dither = false;
+        } else if (a.starts_with("--")) {
             if (target || !(target = pcx::target_for_option(a))) return usage();
         } else {
             files.emplace_back(a);
         }
     }
     if (files.size() != 2) return usage();
-    return pcx::convert_file(files[0], files[1], target, std::cout, std::cerr);
+    return pcx::convert_file(files[0], files[1], target, dither, std::cout, std::cerr);
 }
 
 } // namespace
@@ -105,5 +146,6 @@ int main(int argc, char** argv) {
     if (cmd == "demo" && argc == 3) return demo(argv[2]);
     if (cmd == "check" && argc == 3) return check(argv[2]);
     if (cmd == "convert") return convert(argc, argv);
+    if (cmd == "sheet" && argc == 4) return sheet(argv[2], argv[3]);
     return usage();
 }

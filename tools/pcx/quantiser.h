@@ -15,14 +15,34 @@ struct Quantised {
     size_t source_colours = 0; // distinct colours of the picture
 };
 
-// At most `max_colours` colours chosen from the picture: its own colours
-// when it has no more, otherwise by median cut, each pixel taking the
-// nearest chosen colour. The most used colour is number 0, and so on down.
-// The same picture always gives the same result.
-Quantised quantise(const RgbImage& img, int max_colours);
+// How each pixel takes its colour number.
+enum class Dither {
+    None,           // the nearest colour: plain areas stay plain, gradients band
+    FloydSteinberg, // the nearest colour to the pixel plus the error its
+                    // neighbours left, rows left to right
+    Serpentine,     // the same, rows alternately left to right and back
+    Sierra,         // Sierra's filter over three rows, serpentine
+};
 
-// The same with every colour one of the EGA's 64 (components 00h, 55h, AAh,
-// FFh): pixels go to the nearest EGA colour first.
-Quantised quantise_ega(const RgbImage& img, int max_colours);
+// Where a palette smaller than the picture's colours comes from.
+enum class PaletteFrom {
+    MedianCut,  // our median cut
+    Imagequant, // libimagequant
+};
+
+struct QuantiseOptions {
+    int max_colours = 256;
+    // Every colour one of the EGA's 64 (components 00h, 55h, AAh, FFh): the
+    // palette is chosen from the pixels' nearest EGA colours.
+    bool ega = false;
+    Dither dither = Dither::None;
+    PaletteFrom palette = PaletteFrom::MedianCut;
+};
+
+// At most `max_colours` colours chosen from the picture: its own colours
+// when it has no more (then nothing is dithered), otherwise as `o` says.
+// The most used colour is number 0, and so on down. The same picture always
+// gives the same result.
+Quantised quantise(const RgbImage& img, const QuantiseOptions& o);
 
 } // namespace pcx

@@ -20,6 +20,8 @@ void say(std::ostream& out, std::string_view cp437) {
     out << pc::cp437_to_utf8(cp437) << "\n";
 }
 
+} // namespace
+
 std::string delay_text(int32_t hundredths) {
     if (hundredths <= 0) return "bis Taste";
     std::string s = std::to_string(hundredths / 100);
@@ -30,11 +32,6 @@ std::string delay_text(int32_t hundredths) {
     }
     return s + " s";
 }
-
-struct Verdict {
-    bool shows;
-    std::string text;
-};
 
 Verdict picture_verdict(pc::Machine& m, const std::string& name) {
     // diaschau would stop at the critical-error prompt here.
@@ -51,6 +48,8 @@ Verdict picture_verdict(pc::Machine& m, const std::string& name) {
     static constexpr Target kTarget[] = {Target::Vga256, Target::Vga16, Target::Ega16};
     return {true, target_info(kTarget[int(layout.format)]).name};
 }
+
+namespace {
 
 std::string padded(std::string s, size_t width) {
     if (s.size() < width) s.append(width - s.size(), ' ');

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -14,5 +15,16 @@ namespace pcx {
 // picture, then whether the show repeats or has nothing to show. Returns 0
 // when every active entry shows its picture, otherwise 1.
 int check_show(pc::Machine& m, const std::string& show, std::ostream& out);
+
+// What diaschau does with the picture `name`: shows it (the text names its
+// format) or not (the text, code page 437, is the message it gives).
+struct Verdict {
+    bool shows;
+    std::string text;
+};
+Verdict picture_verdict(pc::Machine& m, const std::string& name);
+
+// An entry's time as the check writes it: "4 s", "2.5 s", "bis Taste".
+std::string delay_text(int32_t hundredths);
 
 } // namespace pcx

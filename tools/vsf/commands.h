@@ -13,6 +13,8 @@ int rec_command(const std::vector<std::string>& args);
 int import_command(const std::vector<std::string>& args);
 int export_command(const std::vector<std::string>& args);
 int repair_command(const std::vector<std::string>& args);
+int cut_command(const std::vector<std::string>& args);
+int cat_command(const std::vector<std::string>& args);
 
 // The whole of the file at `path` ("-": standard input); false with the
 // reason in `why`. A FIFO, a socket or a device is refused, as reading it

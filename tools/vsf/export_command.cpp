@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace vsf {
@@ -22,6 +23,7 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 int export_command(const std::vector<std::string>& args) {
     PlayOptions o;
+    std::optional<std::string> title;
     std::vector<std::string> names;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -31,6 +33,10 @@ int export_command(const std::vector<std::string>& args) {
             speed = args[++i];
         } else if (a.size() == 3 && (a[0] == '-') && (a[1] == 'S' || a[1] == 's')) {
             speed = a.substr(2);
+        } else if (a == "--title") {
+            if (i + 1 >= args.size()) return command_error("export: --title wants a title");
+            title = args[++i];
+            continue;
         } else if (a == "--backward") {
             o.backward = true;
             continue;
@@ -56,7 +62,7 @@ int export_command(const std::vector<std::string>& args) {
     if (ends_with(out, "/") || fs::is_directory(out, ec)) {
         sink = png_frames_export(out);
     } else if (ends_with(out, ".cast")) {
-        sink = cast_export(cast, fs::path(film).filename().string());
+        sink = cast_export(cast, title.value_or(fs::path(film).filename().string()));
     } else if (ends_with(out, ".gif")) {
         sink = gif_export(out);
     } else if (ends_with(out, ".png")) {

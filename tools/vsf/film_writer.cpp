@@ -78,18 +78,22 @@ void append_record(std::vector<uint8_t>& film, const std::vector<uint8_t>& paylo
     put16(film, uint16_t(payload.size()));
 }
 
-void append_changes(std::vector<uint8_t>& film, const PcScreen& before, const PcScreen& after) {
+void append_changes(std::vector<uint8_t>& film, const PcScreen& before, const PcScreen& after,
+                    Ways ways) {
+    const bool fwd = ways != Ways::Backward, bwd = ways != Ways::Forward;
     for (const Run& run : changed_runs(before, after)) {
-        append_text(film, REC_TEXT, after, run);
-        append_text(film, REC_TEXT | REC_BACKWARD, before, run);
+        if (fwd) append_text(film, REC_TEXT, after, run);
+        if (bwd) append_text(film, REC_TEXT | REC_BACKWARD, before, run);
     }
     if (before.cursor_col != after.cursor_col || before.cursor_row != after.cursor_row) {
-        append_record(film, {REC_CURSOR_POS, after.cursor_col, after.cursor_row});
-        append_record(film, {REC_CURSOR_POS | REC_BACKWARD, before.cursor_col, before.cursor_row});
+        if (fwd) append_record(film, {REC_CURSOR_POS, after.cursor_col, after.cursor_row});
+        if (bwd)
+            append_record(film,
+                          {REC_CURSOR_POS | REC_BACKWARD, before.cursor_col, before.cursor_row});
     }
     if (before.shape != after.shape) {
-        append_record(film, {REC_CURSOR_SHAPE, after.shape});
-        append_record(film, {REC_CURSOR_SHAPE | REC_BACKWARD, before.shape});
+        if (fwd) append_record(film, {REC_CURSOR_SHAPE, after.shape});
+        if (bwd) append_record(film, {REC_CURSOR_SHAPE | REC_BACKWARD, before.shape});
     }
 }
 

@@ -12,7 +12,7 @@ namespace vsf {
 // for each run of changed cells a text record forward and one backward that
 // puts back what was there, then the cursor's place and shape the same way.
 // Played forward they give `after`, played backward from `after` they give
-// `before` again.
+// `before` again. `ways` keeps only the records of one direction.
 //
 // A run covers changed cells in screen order, rows following each other,
 // and takes in up to kRunGap unchanged cells between two changes, which
@@ -20,7 +20,9 @@ namespace vsf {
 // switches colours, the repeat escape writes four or more equal cells and
 // the characters 01h and 02h (the escapes' own bytes); a run longer than a
 // record holds goes on in the next record.
-void append_changes(std::vector<uint8_t>& film, const PcScreen& before, const PcScreen& after);
+enum class Ways { Both, Forward, Backward };
+void append_changes(std::vector<uint8_t>& film, const PcScreen& before, const PcScreen& after,
+                    Ways ways = Ways::Both);
 constexpr int kRunGap = 6;
 
 // Appends the plain delays (played both ways) that wait `units` x 64 ms,

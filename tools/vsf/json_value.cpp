@@ -2,6 +2,7 @@
 
 #include "pc/cp437.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -30,6 +31,8 @@ class Parser {
             }
             fail("text after the value");
         }
+        r.at = std::min(i_, t_.size());
+        r.what = error_;
         r.error = "column " + std::to_string(i_ + 1) + ": " + error_;
         return r;
     }
@@ -183,7 +186,8 @@ class Parser {
             space();
             if (i_ >= t_.size()) return fail("an array is not closed");
             if (t_[i_] == ']') return ++i_, true;
-            if (t_[i_++] != ',') return fail("a comma or ] expected in an array");
+            if (t_[i_] != ',') return fail("a comma or ] expected in an array");
+            ++i_;
         }
     }
 
@@ -199,15 +203,17 @@ class Parser {
             std::string key;
             if (!string(key)) return false;
             space();
-            if (i_ >= t_.size() || t_[i_++] != ':')
+            if (i_ >= t_.size() || t_[i_] != ':')
                 return fail("a colon expected after a member name");
+            ++i_;
             JsonValue member;
             if (!value(member, depth + 1)) return false;
             v.object.insert_or_assign(std::move(key), std::move(member));
             space();
             if (i_ >= t_.size()) return fail("an object is not closed");
             if (t_[i_] == '}') return ++i_, true;
-            if (t_[i_++] != ',') return fail("a comma or } expected in an object");
+            if (t_[i_] != ',') return fail("a comma or } expected in an object");
+            ++i_;
         }
     }
 };

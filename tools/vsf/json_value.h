@@ -25,6 +25,8 @@ struct JsonValue {
 struct JsonResult {
     std::optional<JsonValue> value;
     std::string error; // where and what, when there is no value
+    std::string what;  // the error without its column
+    size_t at = 0;     // the byte the fault was found at; the text's size when it ends early
 };
 
 // One JSON text, nothing but white space after it. Nesting deeper than

@@ -24,11 +24,17 @@ const char kUsage[] =
     "       vsf rec [--max-pause S] FILM [-- COMMAND ARGS...]\n"
     "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"
     "       vsf import [--max-pause S] IN.cast FILM\n"
-    "                              a film of an asciicast (version 2 or 3)\n"
-    "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
+    "                              a film of an asciicast (version 1, 2 or 3)\n"
+    "       vsf export [-S1..-S5] [--backward] [--title T]\n"
+    "                  FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
     "                              the film as vsplay shows it: an asciicast, an\n"
-    "                              animated GIF, its last screen, a PNG a screen\n"
+    "                              animated GIF, its last screen, a PNG a screen;\n"
+    "                              T names the cast (default: the film's name)\n"
     "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
+    "       vsf cut FILM OUT.VSF [--from S] [--to S]\n"
+    "                              the film from S seconds to S seconds\n"
+    "       vsf cat IN.VSF... OUT.VSF\n"
+    "                              the films one after the other\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";
 
@@ -54,6 +60,9 @@ const char kFormat[] =
     "437 byte or a look-alike (quotes, dashes, heavy and rounded box lines, block\n"
     "eighths, accented letters without the accent), else \xC2\xBF. The cursor is a\n"
     "block, an underline (also for a bar) or hidden.\n"
+    "Cut counts the film's time as its delays give it, in steps of 64 ms (a pause\n"
+    "point takes none), and starts by painting the screen at S; cut and cat add\n"
+    "backward records where needed so that the result plays backward as forward.\n"
     "Export plays the film in virtual time at the speed given; a pause point lasts\n"
     "about two seconds there. Exit status: 0 done, 1 the film (or its text) is at\n"
     "fault, 2 a bad command line, unreadable input or unwritable output.\n";
@@ -124,6 +133,8 @@ int main(int argc, char** argv) {
     if (cmd == "import") return vsf::import_command(rest);
     if (cmd == "export") return vsf::export_command(rest);
     if (cmd == "repair") return vsf::repair_command(rest);
+    if (cmd == "cut") return vsf::cut_command(rest);
+    if (cmd == "cat") return vsf::cat_command(rest);
     if (cmd == "make" && argc == 4) {
         std::string text, why;
         if (!vsf::read_file(argv[2], text, why)) return fail_io("read", argv[2], why);

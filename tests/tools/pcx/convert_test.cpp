@@ -3,6 +3,7 @@
 #include "tests/slideshow/show_fixture.h"
 #include "tools/pcx/pcx_convert.h"
 
+#include <cmath>
 #include <sstream>
 
 using namespace slideshow_test;
@@ -31,11 +32,11 @@ std::vector<uint8_t> slurp(const std::string& path) {
 struct ConvertTest : ShowFolder {
     std::string out_text, err_text;
 
-    int convert(const pc::Frame& picture, std::optional<pcx::Target> t) {
+    int convert(const pc::Frame& picture, std::optional<pcx::Target> t, bool dither = true) {
         EXPECT_EQ(host::write_png(picture, (dir / "in.png").string()), "");
         fs::remove(dir / "out.pcx");
         std::ostringstream out, err;
-        int code = pcx::convert_file("in.png", "out.pcx", t, out, err);
+        int code = pcx::convert_file("in.png", "out.pcx", t, dither, out, err);
         out_text = out.str(), err_text = err.str();
         return code;
     }
@@ -103,13 +104,42 @@ TEST_F(ConvertTest, FewColoursComeBackExactly) {
     }
 }
 
+pc::Frame gradient(int w, int h, int band = 0) {
+    pc::Frame f{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f.rgb.push_back(band && y >= band ? 0x0055AA
+                                              : uint32_t(x * 255 / (w - 1)) << 16 |
+                                                    uint32_t(y * 255 / (h - 1)) << 8 |
+                                                    uint32_t((x + y) * 255 / (w + h - 2)));
+    return f;
+}
+
+// The mean distance of two pictures' colours as the eye sees them from a
+// little way off: each pixel averaged with the 5 x 5 around it.
+double seen_distance(const pc::Frame& a, const pc::Frame& b) {
+    auto seen = [](const pc::Frame& f, int x, int y, int shift) {
+        double sum = 0;
+        int n = 0;
+        for (int sy = std::max(y - 2, 0); sy <= std::min(y + 2, f.height - 1); ++sy)
+            for (int sx = std::max(x - 2, 0); sx <= std::min(x + 2, f.width - 1); ++sx, ++n)
+                sum += f.rgb[size_t(sy) * size_t(f.width) + size_t(sx)] >> shift & 0xFF;
+        return sum / n;
+    };
+    double total = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            double d2 = 0;
+            for (int shift : {0, 8, 16})
+                d2 += std::pow(seen(a, x, y, shift) - seen(b, x, y, shift), 2);
+            total += std::sqrt(d2);
+        }
+    return total / (double(a.width) * a.height);
+}
+
 TEST_F(ConvertTest, ManyColoursAreReducedCloseToThePicture) {
-    pc::Frame gradient{320, 200, {}};
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            gradient.rgb.push_back(uint32_t(x * 255 / 319) << 16 | uint32_t(y * 255 / 199) << 8 |
-                                   uint32_t((x + y) * 255 / 518));
-    ASSERT_EQ(convert(gradient, pcx::Target::Vga256), 0) << err_text;
+    const pc::Frame gradient = ::gradient(320, 200);
+    ASSERT_EQ(convert(gradient, pcx::Target::Vga256, false), 0) << err_text;
     EXPECT_NE(out_text.find("256 colours chosen from"), std::string::npos) << out_text;
     std::vector<uint8_t> first = slurp("out.pcx");
     pc::Frame result = shown(0x13);
@@ -120,14 +150,50 @@ TEST_F(ConvertTest, ManyColoursAreReducedCloseToThePicture) {
                                              int(gradient.rgb[i] >> shift & 0xFF)));
     EXPECT_LE(worst, 24);
 
-    ASSERT_EQ(convert(gradient, pcx::Target::Vga256), 0);
+    ASSERT_EQ(convert(gradient, pcx::Target::Vga256, false), 0);
     EXPECT_EQ(slurp("out.pcx"), first) << "the same picture gives the same file";
+    ASSERT_EQ(convert(gradient, pcx::Target::Vga256), 0);
+    first = slurp("out.pcx");
+    ASSERT_EQ(convert(gradient, pcx::Target::Vga256), 0);
+    EXPECT_EQ(slurp("out.pcx"), first) << "the same picture gives the same file, dithered too";
+}
+
+// Gradients dithered come closer to the picture as it is seen than the
+// bands of the nearest colours, in every screen format.
+TEST_F(ConvertTest, DitheredGradientsComeCloserAsSeen) {
+    const struct {
+        pcx::Target target;
+        pc::Frame picture;
+        uint8_t mode;
+    } cases[] = {
+        {pcx::Target::Vga256, gradient(320, 200), 0x13},
+        // Plain below a band of gradient, so that diaschau can hold it dithered.
+        {pcx::Target::Vga16, gradient(640, 480, 100), 0x12},
+        {pcx::Target::Ega16, gradient(640, 350, 100), 0x10},
+    };
+    for (const auto& c : cases) {
+        const char* name = pcx::target_info(c.target).name;
+        ASSERT_EQ(convert(c.picture, c.target, false), 0) << name << ": " << err_text;
+        const double banded = seen_distance(shown(c.mode), c.picture);
+        ASSERT_EQ(convert(c.picture, c.target), 0) << name << ": " << err_text;
+        EXPECT_EQ(out_text.find("not dithered"), std::string::npos) << out_text;
+        const double dithered = seen_distance(shown(c.mode), c.picture);
+        EXPECT_LT(dithered, 0.7 * banded) << name << ": " << dithered << " against " << banded;
+    }
+}
+
+// A picture that diaschau could not hold dithered is written without, and
+// the output says so.
+TEST_F(ConvertTest, WhatDiaschauCannotHoldDitheredIsWrittenWithout) {
+    ASSERT_EQ(convert(gradient(640, 480), pcx::Target::Vga16), 0) << err_text;
+    EXPECT_NE(out_text.find("; not dithered: dithered it needed "), std::string::npos) << out_text;
+    EXPECT_LE(pcx::data_region(slurp("out.pcx")), size_t(slideshow::NMAXDATA));
 }
 
 TEST_F(ConvertTest, EgaColoursAreTheNearestOfTheSixtyFour) {
     // 0x404040 is nearer 0x555555 than black; 0xD0 nearer AAh than FFh.
     pc::Frame picture = pattern(640, 350, {0x404040, 0xD00010, 0x000000});
-    ASSERT_EQ(convert(picture, pcx::Target::Ega16), 0) << err_text;
+    ASSERT_EQ(convert(picture, pcx::Target::Ega16, false), 0) << err_text;
     pc::Frame result = shown(0x10);
     EXPECT_EQ(result.rgb, pattern(640, 350, {0x555555, 0xAA0000, 0x000000}).rgb);
 
@@ -168,10 +234,10 @@ TEST_F(ConvertTest, RefusesWhatDiaschauCannotShow) {
     EXPECT_FALSE(fs::exists(dir / "out.pcx"));
 
     std::ostringstream out, err;
-    EXPECT_EQ(pcx::convert_file("missing.png", "out.pcx", std::nullopt, out, err), 1);
+    EXPECT_EQ(pcx::convert_file("missing.png", "out.pcx", std::nullopt, true, out, err), 1);
     EXPECT_NE(err.str().find("missing.png"), std::string::npos);
     write("fake.png", std::string("not a picture"));
-    EXPECT_EQ(pcx::convert_file("fake.png", "out.pcx", std::nullopt, out, err), 1);
+    EXPECT_EQ(pcx::convert_file("fake.png", "out.pcx", std::nullopt, true, out, err), 1);
     EXPECT_FALSE(fs::exists(dir / "out.pcx"));
 }
 

@@ -115,6 +115,21 @@ TEST(FilmExport, CastPlaysToTheScreenThePlayerShows) {
     EXPECT_EQ(pyte_screen("--raw " + played, player), player);
 }
 
+TEST(FilmExport, TheCastsTitleIsTheFilmsNameUnlessGiven) {
+    const std::string cast = tmp("titled.cast");
+    auto header = [&] {
+        std::ifstream in(cast);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    ASSERT_EQ(run_vsf("export " + kDemo + " " + cast).code, 0);
+    EXPECT_NE(header().find("\"title\": \"DEMO.VSF\""), std::string::npos) << header();
+    ASSERT_EQ(run_vsf("export --title 'Unser \"Film\"' " + kDemo + " " + cast).code, 0);
+    EXPECT_NE(header().find("\"title\": \"Unser \\\"Film\\\"\""), std::string::npos) << header();
+    EXPECT_EQ(run_vsf("export " + kDemo + " " + cast + " --title").code, 2);
+}
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;

@@ -40,10 +40,20 @@ TEST(FilmImport, VersionTwoAndThreeGiveTheSameFilm) {
                    "[0.4, \"i\", \"x\"]\n"
                    "[0.25, \"o\", \"\\u001b[3;5H\\u2554\\u2550\\u2557\"]\n"
                    "[0.05, \"m\", \"marker\"]\n");
-    const std::string f2 = tmp("v2.vsf"), f3 = tmp("v3.vsf");
+    const std::string f1 = tmp("v1.vsf"), f2 = tmp("v2.vsf"), f3 = tmp("v3.vsf");
     ASSERT_EQ(run_vsf("import " + v2 + " " + f2).code, 0);
     ASSERT_EQ(run_vsf("import " + v3 + " " + f3).code, 0);
     EXPECT_EQ(read_bytes(f2), read_bytes(f3));
+    // Version 1 over many lines, as asciinema wrote it, and on one line.
+    const vsf_test::Run r1 = run_vsf("import " + vsf_test::fixture("v1.json") + " " + f1);
+    ASSERT_EQ(r1.code, 0) << r1.out;
+    EXPECT_EQ(read_bytes(f1), read_bytes(f2));
+    const std::string flat = tmp("flat.json");
+    write_text(flat, "{\"version\": 1, \"width\": 80, \"height\": 25, \"stdout\": "
+                     "[[0.1, \"\\u001b[33mgelb\\u001b[0m\\r\\n\"], "
+                     "[0.65, \"\\u001b[3;5H\\u2554\\u2550\\u2557\"]]}\n\n");
+    ASSERT_EQ(run_vsf("import " + flat + " " + f1).code, 0);
+    EXPECT_EQ(read_bytes(f1), read_bytes(f2));
     EXPECT_EQ(dump(f2), "both delay 1\n"
                         "fwd text 0 0 06 \"gelb\"\nbwd text 0 0 07 \"{rep 4 ' '}\"\n"
                         "fwd pos 0 1\nbwd pos 0 0\nfwd shape 07\nbwd shape 67\n"
@@ -73,7 +83,28 @@ TEST(FilmImport, BrokenCastsAreRefusedWithTheLineAndWhatIsWrong) {
     } cases[] = {
         {"empty", "", ":1: empty"},
         {"header not JSON", "{\"version\": 2,\n", ":1: not JSON"},
-        {"version 1", "{\"version\": 1, \"width\": 80, \"height\": 25}\n", "version 2 or 3"},
+        {"version 1 without events", "{\"version\": 1, \"width\": 80, \"height\": 25}\n",
+         ":1: a version 1 asciicast without its \"stdout\" list"},
+        {"version 4", "{\n  \"version\": 4\n}\n", ":1: an asciicast of version 4; vsf reads"},
+        {"version 2.5", "{\"version\": 2.5}\n", "of version 2.5;"},
+        {"v2 header on two lines", "{\"version\": 2,\n\"width\": 80, \"height\": 25}\n",
+         "must be one line"},
+        {"v1 broken on line 3", "{\n  \"version\": 1,\n  \"width\" 80\n}\n",
+         ":3: not JSON: column 11: a colon expected"},
+        {"v1 cut short", "{\n  \"version\": 1,\n  \"stdout\": [[0.5, \"a\"],\n",
+         ":3: not JSON: column 25: the text ends"},
+        {"v1 bad event",
+         "{\"version\": 1, \"width\": 80, \"height\": 25,\n"
+         "\"stdout\": [[0.5, \"a\"], [\"b\", 1]]}\n",
+         ":1: stdout event 2: not [delay, \"text\"]"},
+        {"v1 negative delay",
+         "{\"version\": 1, \"width\": 80, \"height\": 25, "
+         "\"stdout\": [[-1, \"a\"]]}\n",
+         "stdout event 1: negative time"},
+        {"text after a v1 cast",
+         "{\"version\": 1, \"width\": 80, \"height\": 25, "
+         "\"stdout\": []}\n[0, \"o\", \"a\"]\n",
+         ":2: text after the version 1"},
         {"no size", "{\"version\": 2}\n", "width and height"},
         {"v3 without term", "{\"version\": 3}\n", "term.cols"},
         {"event not JSON", head + "[0.1, \"o\", \"a\"]\n[0.2, \"o\", \"b]\n", ":3: not JSON"},

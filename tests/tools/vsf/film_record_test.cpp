@@ -22,37 +22,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/tools/vsf/play_shots.h"
 #include "tests/tools/vsf/vsf_test_util.h"
 
 namespace {
 
 using vsf::PcScreen;
 
-struct Shot {
-    uint64_t t_us;
-    PcScreen screen;
-};
-
-class Collect : public vsf::FrameSink {
-  public:
-    std::vector<Shot> shots;
-    uint64_t end_us = 0;
-    void frame(uint64_t t_us, pc::Machine& m) override {
-        shots.push_back({t_us, vsf::pc_screen_of(m)});
-    }
-    void end(uint64_t t_us) override { end_us = t_us; }
-    std::string error() const override { return {}; }
-};
-
-std::string text_of(const PcScreen& s) {
-    std::string out;
-    for (int row = 0; row < PcScreen::kRows; ++row) {
-        for (int col = 0; col < PcScreen::kCols; ++col) out += char(s.at(col, row).ch);
-        out += '\n';
-    }
-    return out + "cursor " + std::to_string(s.cursor_col) + " " + std::to_string(s.cursor_row) +
-           " shape " + std::to_string(s.shape) + "\n";
-}
+using vsf_test::Collect;
+using vsf_test::Shot;
+using vsf_test::text_of;
 
 std::string write_film(const std::vector<uint8_t>& film, const std::string& name) {
     const std::string path = vsf_test::tmp(name);

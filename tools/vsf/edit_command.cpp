@@ -1,0 +1,103 @@
+#include "tools/vsf/commands.h"
+#include "tools/vsf/film_check.h"
+#include "tools/vsf/film_edit.h"
+#include "tools/vsf/film_recorder.h"
+
+#include "host/message_name.h"
+#include "host/output_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+namespace vsf {
+
+namespace {
+
+std::span<const uint8_t> bytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// A film read whole and found sound; else the exit status in `status`.
+bool read_sound(const std::string& path, std::string& film, int& status) {
+    std::string why;
+    if (!read_file(path.c_str(), film, why)) {
+        status = command_error("cannot read " + host::message_name(path) + ": " + why);
+        return false;
+    }
+    const CheckResult r = check_film(bytes(film));
+    if (r.sound()) return true;
+    std::fprintf(stderr, "vsf: %s: %s (vsf check)\n", host::message_name(path).c_str(),
+                 r.forward ? fault_text(*r.forward).c_str()
+                           : fault_text(*r.backward, true).c_str());
+    status = 1;
+    return false;
+}
+
+// Seconds, 0 or more, as delay units of 64 ms, the nearest.
+std::optional<uint64_t> parse_units(const std::string& s) {
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v >= 0) || v > 1e9)
+        return std::nullopt;
+    return uint64_t(std::llround(v * 1e6 / double(FilmRecorder::kUnitUs)));
+}
+
+int write_film(const std::string& path, const std::vector<uint8_t>& film) {
+    const std::string e =
+        host::write_output_file(path, {reinterpret_cast<const char*>(film.data()), film.size()});
+    return e.empty() ? 0 : command_error(e);
+}
+
+} // namespace
+
+int cut_command(const std::vector<std::string>& args) {
+    uint64_t from = 0;
+    std::optional<uint64_t> to;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--from" || a == "--to") {
+            std::optional<uint64_t> units;
+            if (i + 1 >= args.size() || !(units = parse_units(args[i + 1])))
+                return command_error("cut: " + a + " wants seconds, a number from 0 on");
+            (a == "--from" ? from : to.emplace()) = *units;
+            ++i;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return command_error("cut: unknown option " + a);
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (names.size() != 2) return command_error("cut: vsf cut FILM OUT.VSF [--from S] [--to S]");
+    std::string film;
+    int status = 0;
+    if (!read_sound(names[0], film, status)) return status;
+    std::string why;
+    const std::vector<uint8_t> part = cut_film(bytes(film), from, to, why);
+    if (!why.empty()) {
+        char lasts[32];
+        std::snprintf(lasts, sizeof lasts, "%.3f",
+                      double(film_units(bytes(film)) * FilmRecorder::kUnitUs) / 1e6);
+        return command_error("cut: " + why + " (" + host::message_name(names[0]) + " lasts " +
+                             lasts + " s)");
+    }
+    return write_film(names[1], part);
+}
+
+int cat_command(const std::vector<std::string>& args) {
+    if (args.size() < 2) return command_error("cat: vsf cat IN.VSF... OUT.VSF");
+    for (const std::string& a : args)
+        if (a.size() > 1 && a[0] == '-') return command_error("cat: unknown option " + a);
+    std::vector<std::string> films(args.size() - 1);
+    std::vector<std::span<const uint8_t>> pieces;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        int status = 0;
+        if (!read_sound(args[i], films[i], status)) return status;
+        pieces.push_back(bytes(films[i]));
+    }
+    return write_film(args.back(), join_films(pieces));
+}
+
+} // namespace vsf
