@@ -25,9 +25,10 @@ const char kUsage[] =
     "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"
     "       vsf import [--max-pause S] IN.cast FILM\n"
     "                              a film of an asciicast (version 2 or 3)\n"
-    "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
+    "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.html|OUT.png|OUT/\n"
     "                              the film as vsplay shows it: an asciicast, an\n"
-    "                              animated GIF, its last screen, a PNG a screen\n"
+    "                              animated GIF, a web page that plays it with the\n"
+    "                              player's keys, its last screen, a PNG a screen\n"
     "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";
@@ -55,7 +56,9 @@ const char kFormat[] =
     "eighths, accented letters without the accent), else \xC2\xBF. The cursor is a\n"
     "block, an underline (also for a bar) or hidden.\n"
     "Export plays the film in virtual time at the speed given; a pause point lasts\n"
-    "about two seconds there. Exit status: 0 done, 1 the film (or its text) is at\n"
+    "about two seconds there. A page (.html) holds vsplay, the PC and the film and\n"
+    "needs no other file; it starts at the speed given. Exit status: 0 done, 1 the film (or its "
+    "text) is at\n"
     "fault, 2 a bad command line, unreadable input or unwritable output.\n";
 
 int usage() {
