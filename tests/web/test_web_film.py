@@ -4,7 +4,6 @@ Space pauses (and nothing runs while paused), "-" plays backward, "+"
 faster. Every screen that stands still equals pcrun's picture of the film.
 
     test_web_film.py BIN DEMO"""
-import io
 import os
 import shutil
 import subprocess
@@ -13,10 +12,8 @@ import tempfile
 import time
 import unittest
 
-from PIL import Image
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser  # noqa: E402
+from browser import Browser, pixels, test_main  # noqa: E402
 
 BIN, DEMO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -41,11 +38,6 @@ KEYS = {"pause": ["Space"], "backward": ["Enter", "Minus"], "normal": ["Enter"],
         "fastest": ["Enter", "Plus", "Plus", "Plus", "Plus"], "stop": ["Esc"]}
 BUTTONS = {"pause": "#pause", "backward": "#rueckwaerts", "normal": "#vorwaerts",
            "fastest": "[data-stufe='5']", "stop": "#ende"}
-
-
-def pixels(png):
-    image = Image.open(io.BytesIO(png) if isinstance(png, bytes) else png).convert("RGB")
-    return image.size, image.tobytes()
 
 
 class WebFilm(unittest.TestCase):
@@ -181,10 +173,4 @@ class WebFilm(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not os.path.exists(os.path.join(BIN, "web", "film.html")):
-        print("skipped: no web build in %s/web (scripts/build_web.sh build-web %s/web)" % (BIN, BIN))
-        sys.exit(77)
-    if not shutil.which("chromium"):
-        print("skipped: chromium is missing (scripts/setup.sh web)")
-        sys.exit(77)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    test_main(BIN, "film.html")
