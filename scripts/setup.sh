@@ -2,10 +2,10 @@
 # Installs the Debian packages that one or more uses need, and nothing else:
 #   setup.sh [build] [demo] [test] [package] [web]      (no word: build)
 # build: compiler, CMake and the programs' libraries; demo: what the demo
-# needs in a real terminal; test: the test libraries and tools and the
-# end-to-end drivers; package: cpack's Debian package and its checks; web:
-# the browser build (emscripten and the acorn its optimizer needs) and the
-# browser its tests drive.
+# needs in a real terminal; test: the test libraries and tools, the
+# end-to-end drivers and the checkers of lint.sh; package: cpack's Debian
+# package and its checks; web: the browser build (emscripten and the acorn
+# its optimizer needs) and the browser its tests drive.
 # Does nothing when all are there.
 set -euo pipefail
 
@@ -22,6 +22,7 @@ test=(
     tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base chafa
     python3 python3-pil
     python3-pyte asciinema vim-tiny procps
+    clang-format clang-tidy cppcheck shellcheck pyflakes3
 )
 package=(
     dpkg-dev file
