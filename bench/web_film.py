@@ -7,7 +7,11 @@ page, the renderer's work and the timers set while the film is paused
 JavaScript heap and the renderer's resident memory (the WebAssembly
 memory is outside the heap). Prints a table with ratios, ours to asciinema's.
 
-    web_film.py BIN DEMO [SECONDS]"""
+    web_film.py BIN DEMO [SECONDS]
+
+Needs the web build in BIN/web, chromium and python3-websocket
+(scripts/setup.sh web), and npm, which installs the player into a
+temporary folder."""
 import gzip
 import json
 import os
