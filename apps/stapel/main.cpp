@@ -4,10 +4,10 @@
 #include "apps/common/window_app.h"
 #include "apps/stapel/web_site.h"
 #include "batch/stapel.h"
+#include "host/web/web_files.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,14 +39,10 @@ int write_site(int argc, char** argv) {
         std::fputs("Aufruf: stapel --web ORDNER DATEI[.BAT] [PARAMETER ...]\n", stderr);
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    auto web = apps::find_web_files(self.parent_path());
+    std::string where;
+    auto web = host::find_own_web_files(where);
     if (!web) {
-        std::fprintf(stderr,
-                     "stapel: die Dateien der Webfassung fehlen (%s/web, "
-                     "../share/praesentationswerkzeuge/web)\n",
-                     self.parent_path().c_str());
+        std::fprintf(stderr, "stapel: die Dateien der Webfassung fehlen (%s)\n", where.c_str());
         return 1;
     }
     std::vector<std::string> params(argv + 4, argv + argc);

@@ -1,18 +1,12 @@
 #pragma once
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 
 namespace apps {
 
-// The web build's files that a site copies (praesentation.js, index.html).
-// Where the build or the install put them: web/ next to this program in the
-// build tree, ../share/praesentationswerkzeuge/web/ installed.
-std::optional<std::filesystem::path> find_web_files(const std::filesystem::path& program_dir);
-
 struct WebSite {
-    std::filesystem::path web_files; // from find_web_files
+    std::filesystem::path web_files; // from host::find_web_files
     std::filesystem::path out;       // the folder to write
     std::string batch;               // the batch file as named on the command line (UTF-8)
     std::span<const std::string> params;

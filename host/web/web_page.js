@@ -37,10 +37,15 @@
 
   page.takeKey = function () { return keys.shift() || null; };
 
+  // The canvas fills the window, or the box it stands in (a film's page
+  // keeps a row of controls below it).
   function layout() {
     var ratio = window.devicePixelRatio || 1;
+    var box = canvas.parentElement === document.body ? null : canvas.parentElement;
+    var width = box ? box.clientWidth : window.innerWidth;
+    var height = box ? box.clientHeight : window.innerHeight;
     var at = Module._web_fit(canvas.width, canvas.height,
-                             Math.floor(window.innerWidth * ratio), Math.floor(window.innerHeight * ratio)) >> 2;
+                             Math.floor(width * ratio), Math.floor(height * ratio)) >> 2;
     canvas.style.left = (HEAP32[at] / ratio) + 'px';
     canvas.style.top = (HEAP32[at + 1] / ratio) + 'px';
     canvas.style.width = (HEAP32[at + 2] / ratio) + 'px';
@@ -83,6 +88,7 @@
   page.ended = function (code) {
     page.endCode = code;
     document.documentElement.setAttribute('data-ended', String(code));
+    window.dispatchEvent(new CustomEvent('praesentation-ende', { detail: code }));
   };
 
   // Browser keys the page keeps: reload, the developer tools, and whatever
@@ -106,12 +112,14 @@
   // A row of keys where the main pointer is a finger: Space, Esc, the
   // arrows, + and -, and a button that brings up the device's own keyboard
   // for letters (a WAEHLE prompt). Gone at the first key of a real keyboard.
+  // A page with controls of its own (a film's) needs none.
   var touchKeys = [['Leertaste', 'Space', ' '], ['Esc', 'Escape', 'Escape'],
                    ['\u2190', 'ArrowLeft', 'ArrowLeft'], ['\u2192', 'ArrowRight', 'ArrowRight'],
                    ['\u2191', 'ArrowUp', 'ArrowUp'], ['\u2193', 'ArrowDown', 'ArrowDown'],
                    ['+', 'NumpadAdd', '+'], ['\u2212', 'Minus', '-'], ['Enter', 'Enter', 'Enter']];
   var row = null;
-  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+  if (!document.getElementById('steuerung') && window.matchMedia &&
+      window.matchMedia('(pointer: coarse)').matches) {
     row = document.createElement('div');
     row.id = 'tasten';
     row.style.cssText = 'position:fixed;left:0;right:0;bottom:0;display:flex;gap:4px;padding:4px;' +

@@ -2,12 +2,15 @@
 (python3-websocket): pages from file://, real key events, the canvas's
 pixels."""
 import base64
+import io
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 import urllib.request
 
 import websocket
@@ -133,3 +136,23 @@ class Browser:
         """The canvas's own pixels, at the PC's resolution, as PNG bytes."""
         url = self.eval("document.getElementById('pc').toDataURL('image/png')")
         return base64.b64decode(url.split(",", 1)[1])
+
+
+def pixels(png):
+    """A picture's size and RGB bytes, from PNG bytes or a file."""
+    from PIL import Image
+    image = Image.open(io.BytesIO(png) if isinstance(png, bytes) else png).convert("RGB")
+    return image.size, image.tobytes()
+
+
+def test_main(bin_dir, web_file):
+    """unittest's main, or exit status 77 (skipped) without the web build's
+    `web_file` in bin_dir/web or without chromium."""
+    if not os.path.exists(os.path.join(bin_dir, "web", web_file)):
+        print("skipped: no web build in %s/web (scripts/build_web.sh build-web %s/web)"
+              % (bin_dir, bin_dir))
+        sys.exit(77)
+    if not shutil.which("chromium"):
+        print("skipped: chromium is missing (scripts/setup.sh web)")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -3,7 +3,6 @@ headless chromium it shows, screen by screen, what pcrun shows of
 stapel VORTRAG.BAT, pixel for pixel, walked through with real key events.
 
     test_web_presentation.py BIN DEMO"""
-import io
 import os
 import shutil
 import subprocess
@@ -12,10 +11,8 @@ import tempfile
 import time
 import unittest
 
-from PIL import Image
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser  # noqa: E402
+from browser import Browser, pixels, test_main  # noqa: E402
 
 BIN, DEMO = sys.argv[1], sys.argv[2]
 # Moments in pcrun's virtual time, one key each (PAUSE, the film, WAEHLE,
@@ -24,11 +21,6 @@ TO_QUESTION = "Space,Esc@1000"
 TO_LIST = TO_QUESTION + ",j@2000"
 TO_SHOW = TO_LIST + ",Space@3000"
 PICTURE_MS = [5000, 9000, 13500, 18000]
-
-
-def pixels(png):
-    image = Image.open(io.BytesIO(png) if isinstance(png, bytes) else png).convert("RGB")
-    return image.size, image.tobytes()
 
 
 class WebPresentation(unittest.TestCase):
@@ -167,10 +159,4 @@ class WebPresentation(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not os.path.exists(os.path.join(BIN, "web", "praesentation.js")):
-        print("skipped: no web build in %s/web (scripts/build_web.sh build-web %s/web)" % (BIN, BIN))
-        sys.exit(77)
-    if not shutil.which("chromium"):
-        print("skipped: chromium is missing (scripts/setup.sh web)")
-        sys.exit(77)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    test_main(BIN, "praesentation.js")

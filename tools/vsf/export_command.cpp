@@ -1,6 +1,7 @@
 #include "tools/vsf/cast_export.h"
 #include "tools/vsf/commands.h"
 #include "tools/vsf/film_playback.h"
+#include "tools/vsf/html_export.h"
 #include "tools/vsf/picture_export.h"
 
 #include "host/message_name.h"
@@ -51,7 +52,7 @@ int export_command(const std::vector<std::string>& args) {
         o.speed = speed[0] - '0';
     }
     if (names.size() != 2)
-        return command_error("export: vsf export FILM.VSF OUT.cast|OUT.gif|OUT.png|OUT/");
+        return command_error("export: vsf export FILM.VSF OUT.cast|OUT.gif|OUT.html|OUT.png|OUT/");
     const std::string& film = names[0];
     std::string out = names[1];
 
@@ -67,9 +68,13 @@ int export_command(const std::vector<std::string>& args) {
         sink = gif_export(out);
     } else if (ends_with(out, ".png")) {
         sink = png_end_export(out);
+    } else if (ends_with(out, ".html")) {
+        PlayResult r = html_export(film, out, o);
+        if (r.code != 0) std::fprintf(stderr, "vsf: %s\n", r.error.c_str());
+        return r.code;
     } else {
         return command_error("export: " + host::message_name(out) +
-                             " does not end in .cast, .gif, .png or /");
+                             " does not end in .cast, .gif, .html, .png or /");
     }
     // Each output is made whole or not at all (host::OutputFile).
     PlayResult r = play_headless(film, o, *sink);

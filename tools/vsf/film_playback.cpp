@@ -111,21 +111,25 @@ PcScreen pc_screen_of(pc::Machine& m) {
     return s;
 }
 
-PlayResult play_headless(const std::string& film_path, const PlayOptions& o, FrameSink& sink) {
+PlayResult read_sound_film(const std::string& film_path, std::vector<uint8_t>& film) {
     PlayResult r;
     std::ifstream in(film_path, std::ios::binary);
-    std::vector<uint8_t> film((std::istreambuf_iterator<char>(in)), {});
+    film.assign(std::istreambuf_iterator<char>(in), {});
     if (!in.good() && !in.eof()) {
         r.code = 2;
         r.error = "cannot read " + host::message_name(film_path);
-        return r;
-    }
-    if (const CheckResult c = check_film(film); !c.sound()) {
+    } else if (const CheckResult c = check_film(film); !c.sound()) {
         r.code = 1;
         r.error = host::message_name(film_path) + ": " +
                   fault_text(*(c.forward ? c.forward : c.backward));
-        return r;
     }
+    return r;
+}
+
+PlayResult play_headless(const std::string& film_path, const PlayOptions& o, FrameSink& sink) {
+    std::vector<uint8_t> film;
+    PlayResult r = read_sound_film(film_path, film);
+    if (r.code != 0) return r;
     // Pause points get a time; the longest the film can take bounds the run.
     uint64_t units = 0;
     bool has_backward = false;

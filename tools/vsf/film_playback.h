@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vsf {
 
@@ -37,6 +38,10 @@ struct PlayResult {
 // A pause point would wait for the viewer's key; played here it lasts
 // this many delay units (about two seconds at -S1).
 constexpr uint16_t kPausePointUnits = 32;
+
+// The whole film at `film_path`, when it can be read (else code 2) and is
+// sound (else code 1), both with the reason in `error`.
+PlayResult read_sound_film(const std::string& film_path, std::vector<uint8_t>& film);
 
 // Plays the film with the player's engine on the headless PC, in virtual
 // time, as `vsplay FILM -Sn` shows it, and hands every screen to `sink`:

@@ -26,9 +26,10 @@ const char kUsage[] =
     "       vsf import [--max-pause S] IN.cast FILM\n"
     "                              a film of an asciicast (version 1, 2 or 3)\n"
     "       vsf export [-S1..-S5] [--backward] [--title T]\n"
-    "                  FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
+    "                  FILM OUT.cast|OUT.gif|OUT.html|OUT.png|OUT/\n"
     "                              the film as vsplay shows it: an asciicast, an\n"
-    "                              animated GIF, its last screen, a PNG a screen;\n"
+    "                              animated GIF, a web page that plays it with the\n"
+    "                              player's keys, its last screen, a PNG a screen;\n"
     "                              T names the cast (default: the film's name)\n"
     "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
     "       vsf cut FILM OUT.VSF [--from S] [--to S]\n"
@@ -64,8 +65,10 @@ const char kFormat[] =
     "point takes none), and starts by painting the screen at S; cut and cat add\n"
     "backward records where needed so that the result plays backward as forward.\n"
     "Export plays the film in virtual time at the speed given; a pause point lasts\n"
-    "about two seconds there. Exit status: 0 done, 1 the film (or its text) is at\n"
-    "fault, 2 a bad command line, unreadable input or unwritable output.\n";
+    "about two seconds there. A page (.html) holds vsplay, the PC and the film and\n"
+    "needs no other file; it starts at the speed given. Exit status: 0 done, 1 the\n"
+    "film (or its text) is at fault, 2 a bad command line, unreadable input or\n"
+    "unwritable output.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);

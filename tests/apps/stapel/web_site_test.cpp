@@ -89,14 +89,4 @@ TEST_F(WebSiteTest, Failures) {
     EXPECT_FALSE(fs::exists(root / "out" / "laufwerk.js"));
 }
 
-TEST_F(WebSiteTest, FindsTheWebFilesInTheBuildTreeOrInstalled) {
-    EXPECT_EQ(apps::find_web_files(root), web);
-    fs::path installed = root / "usr" / "share" / "praesentationswerkzeuge" / "web";
-    put(installed / "index.html", "");
-    put(installed / "praesentation.js", "");
-    fs::create_directories(root / "usr" / "bin");
-    EXPECT_EQ(apps::find_web_files(root / "usr" / "bin"), installed);
-    EXPECT_EQ(apps::find_web_files(show), std::nullopt);
-}
-
 } // namespace

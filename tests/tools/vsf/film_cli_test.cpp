@@ -229,6 +229,45 @@ TEST(FilmExport, FramesFolderListsEachScreenWithItsTime) {
     EXPECT_NE(r.out.find("no backward records"), std::string::npos) << r.out;
 }
 
+// A page holds the web build's page with its program and the film inlined
+// (a vsf of its own, beside web files of the test's making).
+TEST(FilmExport, HtmlPageHoldsTheProgramAndTheFilm) {
+    namespace fs = std::filesystem;
+    const std::string dir = tmp("tool/");
+    fs::create_directories(dir + "web");
+    fs::copy_file(bin("vsf"), dir + "vsf");
+    const std::string vsf = dir + "vsf ";
+    const std::string page = tmp("film.html");
+    EXPECT_EQ(run(vsf + "export " + kDemo + " " + page, tmp("out")), 2);
+    EXPECT_NE(read_text(tmp("out")).find("web build's files are missing"), std::string::npos);
+
+    write_text(dir + "web/film.html", "<title>Film</title>\n<script src=\"laufwerk.js\"></script>\n"
+                                      "<script src=\"praesentation.js\"></script>\n");
+    write_text(dir + "web/praesentation.js", "var s = '</SCRIPT>', t = 1</2;\n");
+    write_text(dir + "web/index.html", "");
+    const std::string film = tmp("a<b>&.vsf");
+    fs::copy_file(kDemo, film);
+    ASSERT_EQ(run(vsf + "export -S2 '" + film + "' " + page, tmp("out")), 0)
+        << read_text(tmp("out"));
+    const std::string html = read_text(page);
+    EXPECT_EQ(html.find("<title>a&lt;b&gt;&amp;.vsf</title>\n<script>var praesentationLaufwerk = "
+                        "{\"args\": [\"vsplay\", \"FILM.VSF\", \"-S2\"],\n\"files\": [\n"
+                        "[\"FILM.VSF\", \""),
+              0u)
+        << html.substr(0, 300);
+    EXPECT_NE(html.find("\"]]};\n</script>\n<script>var s = '<\\/SCRIPT>', t = 1</2;\n"
+                        "</script>\n"),
+              std::string::npos);
+    EXPECT_EQ(html.find("src="), std::string::npos);
+
+    EXPECT_EQ(run(vsf + "export --backward " + kDemo + " " + page, tmp("out")), 2);
+    EXPECT_NE(read_text(tmp("out")).find("plays the film forward"), std::string::npos);
+    write_text(dir + "web/film.html", "<title>Film</title>\n");
+    EXPECT_EQ(run(vsf + "export " + kDemo + " " + tmp("other.html"), tmp("out")), 2);
+    EXPECT_NE(read_text(tmp("out")).find("is not the film page"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp("other.html")));
+}
+
 TEST(FilmExport, BadCommandLinesAndFilmsAreRefused) {
     const struct {
         std::string args;
