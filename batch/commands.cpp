@@ -1,7 +1,13 @@
 // The batch interpreter's internal commands.
 #include "batch/messages.h"
 #include "batch/runner.h"
+#include "pc/dos.h"
 #include "pc/dos_dirs.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+#include "pc/programs.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cstdlib>

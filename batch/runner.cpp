@@ -3,7 +3,13 @@
 #include "batch/expand.h"
 #include "batch/messages.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/dos_dirs.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+#include "pc/vectors.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "host/headless/headless_host.h"
 #include "keyprompt/waehle.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,10 @@
 #include "keyprompt/waehle.h"
 
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/vectors.h"
+#include "pc/video.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,14 @@
 #include "pc/dos_files.h"
 
+#include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/host_file.h"
 #include "pc/host_root.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/vectors.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,6 @@
 #include "player/core/vsplay.h"
 
+#include "pc/dos.h"
 #include "player/core/con.h"
 #include "player/core/play.h"
 #include "player/core/player_exit.h"

@@ -1,5 +1,8 @@
 #include "player/services/task.h"
 
+#include "pc/dos.h"
+#include "pc/memory.h"
+#include "pc/vectors.h"
 #include "player/core/player_state.h"
 #include "player/services/crit.h"
 
@@ -174,15 +177,14 @@ void TaskKernel::install() {
         kernel_handler(self, [](TaskKernel* k, pc::IntCall& c) { k->tick(c); }));
     pc::Machine* m = &m_;
     crit_handler_ = m_.vectors.add_handler([m](pc::IntCall& c) { crit_handle(*m, c); });
-    m_.watch_tick_handler(
-        tick_handler_,
-        {[self] {
-             auto k = self.lock();
-             return k ? k->next_needed_tick() : pc::Machine::kNever;
-         },
-         [self](uint64_t n) {
-             if (auto k = self.lock()) k->count_ticks(n);
-         }});
+    m_.watch_tick_handler(tick_handler_, {[self] {
+                                              auto k = self.lock();
+                                              return k ? k->next_needed_tick()
+                                                       : pc::Machine::kNever;
+                                          },
+                                          [self](uint64_t n) {
+                                              if (auto k = self.lock()) k->count_ticks(n);
+                                          }});
 }
 
 void TaskKernel::remove() {
