@@ -1,4 +1,5 @@
 #pragma once
+#include "pc/cmos.h"
 #include "pc/crt_status.h"
 #include "pc/dos.h"
 #include "pc/dos_files.h"
@@ -37,6 +38,7 @@ struct Devices {
     Vga vga{mem, ports};
     Video video{machine, mem, vga};
     CrtStatus crt_status{ports, vga};
+    Cmos cmos{ports, mem, machine.equipment(), machine.config().memory_kb};
     Dos dos{machine};
     DosFiles files{machine};
 };
