@@ -9,7 +9,7 @@ set -euo pipefail
 
 build=(
     build-essential cmake pkg-config
-    libsdl2-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev
+    libsdl2-dev libx11-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev
     unifont scdoc
 )
 demo=(
