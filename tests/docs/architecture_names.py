@@ -7,6 +7,8 @@ import pathlib
 import re
 import sys
 
+from doc_faults import finish
+
 SUFFIXES = (".h", ".cpp", ".cmake", ".sh", ".py", ".md", ".txt")
 
 
@@ -44,12 +46,8 @@ def main():
     for folder, unit in units:
         if not (root / folder / f"{unit}.cpp").exists():
             faults.append(f"docs/ARCHITECTURE.md: no unit {unit} in {folder}")
-    for f in faults:
-        print(f)
-    if not faults:
-        print(f"the paths and {len(units)} units the page names are there")
-    return 1 if faults else 0
+    finish(faults, f"the paths and {len(units)} units the page names are there")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

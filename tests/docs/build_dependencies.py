@@ -8,6 +8,8 @@ import pathlib
 import re
 import sys
 
+from doc_faults import finish
+
 # What CMake looks for -> (the Debian package that provides it, its name in
 # the docs; None: the docs need not name it).
 KNOWN = {
@@ -125,12 +127,8 @@ def main():
             if w in paragraph:
                 faults.append(f"{doc}: its list names {w}, which building does not need")
 
-    for f in faults:
-        print(f)
-    if not faults:
-        print(f"{len(required)} requirements agree with setup.sh and the docs")
-    return 1 if faults else 0
+    finish(faults, f"{len(required)} requirements agree with setup.sh and the docs")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
