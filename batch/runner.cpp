@@ -309,7 +309,7 @@ std::string BatchRunner::batch_file(std::string_view word, bool any_extension) c
     return name;
 }
 
-void BatchRunner::start(std::string path, std::vector<std::string> params, bool call) {
+void BatchRunner::start(const std::string& path, std::vector<std::string> params, bool call) {
     Frame f = frame_for(path, std::move(params));
     if (!call) {
         // A batch file started without CALL takes the place of this one.

@@ -118,7 +118,7 @@ class BatchRunner {
     Frame frame_for(std::string path, std::vector<std::string> params);
     // The batch file a command word names, "" when there is none.
     std::string batch_file(std::string_view word, bool any_extension) const;
-    void start(std::string path, std::vector<std::string> params, bool call);
+    void start(const std::string& path, std::vector<std::string> params, bool call);
     // "D:\FOLDER", as the prompt and CD show it.
     std::string folder_text(int drive) const;
     // Says once in a run, on the host's standard error, that a batch file

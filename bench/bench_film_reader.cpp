@@ -61,9 +61,8 @@ std::vector<uint8_t> text_film(size_t bytes, bool escapes) {
 
 // Films in a folder of their own that goes when the benchmarks end.
 struct FilmFolder {
-    std::string dir;
+    std::string dir = std::filesystem::temp_directory_path() / "benchfilmXXXXXX";
     FilmFolder() {
-        dir = std::filesystem::temp_directory_path() / "benchfilmXXXXXX";
         dir = mkdtemp(dir.data());
         write("BIG.VSF", text_film(kFilmBytes, false));
         write("PAINTED.VSF", text_film(kPaintedFilmBytes, true));

@@ -1,6 +1,9 @@
 // Decoding PCX pictures from memory: into the emulated VGA (and from there
 // into RGB as the monitor shows it), side by side with SDL2_image's PCX
-// loader on the same bytes. Prints our time over SDL2_image's at the end.
+// loader on the same bytes, and a copy of a 640x480 RGB frame as the floor
+// of any decoder that writes one. Prints, from the medians of five runs, our
+// time over SDL2_image's and, for the 16-colour picture in RGB, over the
+// copy at the end.
 #include "bench/demo_screen.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <span>
 #include <string>
@@ -68,6 +72,16 @@ void BM_Sdl(benchmark::State& state, bool planar, bool rgb) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
 
+void BM_FrameCopy(benchmark::State& state) {
+    const std::vector<uint32_t> from(640 * 480, 0x00AA5500);
+    std::vector<uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 const char* kinds[] = {"320x200x256", "640x480x16"};
 const char* stages[] = {"indexed", "rgb"};
 
@@ -80,7 +94,9 @@ class Collect : public benchmark::ConsoleReporter {
     std::map<std::string, double> us;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (!r.error_occurred) us[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred &&
+                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                us[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -91,11 +107,19 @@ int main(int argc, char** argv) {
     for (bool planar : {false, true})
         for (bool rgb : {false, true}) {
             benchmark::RegisterBenchmark(name("ours", planar, rgb).c_str(), BM_Ours, planar, rgb)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark(name("sdl2_image", planar, rgb).c_str(), BM_Sdl, planar,
                                          rgb)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
         }
+    benchmark::RegisterBenchmark("memcpy/640x480/rgb", BM_FrameCopy)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collect report;
     benchmark::RunSpecifiedBenchmarks(&report);
@@ -108,6 +132,11 @@ int main(int argc, char** argv) {
             std::printf("  %-12s %-8s %8.1f us / %8.1f us = %.2f\n", kinds[planar], stages[rgb],
                         ours->second, sdl->second, ours->second / sdl->second);
         }
+    auto ours = report.us.find(name("ours", true, true));
+    auto copy = report.us.find("memcpy/640x480/rgb");
+    if (ours != report.us.end() && copy != report.us.end())
+        std::printf("\nours / memcpy of the frame: 640x480x16 rgb %8.1f us / %8.1f us = %.2f\n",
+                    ours->second, copy->second, ours->second / copy->second);
     benchmark::Shutdown();
     return 0;
 }

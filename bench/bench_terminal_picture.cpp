@@ -30,10 +30,10 @@ extern char** environ;
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-double ms_since(clock_type::time_point t) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
 // Runs a command with its output into `out_path`; false when it fails.
@@ -127,12 +127,12 @@ int main(int argc, char** argv) {
             Result r;
             std::string bytes;
             for (int i = 0; i < rounds; ++i) {
-                auto t = clock_type::now();
+                auto t = Clock::now();
                 bytes.clear();
                 host::render_screen(m, frame);
                 canvas.draw(bytes, frame, c.choice, c.place, host::TermCaps{});
                 r.ours_ms += ms_since(t);
-                t = clock_type::now();
+                t = Clock::now();
                 run(c.peer, out);
                 r.chafa_ms += ms_since(t);
             }

@@ -34,9 +34,9 @@ printf 'TITEL.PCX 60\r\n' >"$work/show1.txt"
 
 # Fields of /proc/PID/task/*/schedstat: run time (ns), wait time, timeslices.
 sched() {
-    local pid=$1 run=0 slices=0 t a b c
+    local pid=$1 run=0 slices=0 t a c
     for t in /proc/"$pid"/task/*/schedstat; do
-        read -r a b c <"$t"
+        read -r a _ c <"$t"
         run=$((run + a))
         slices=$((slices + c))
     done

@@ -24,6 +24,11 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo/ DESTINATION ${demo_destination} USE_
         PATTERN CMakeLists.txt EXCLUDE)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${demo_destination})
 
+# The web build's page and program, where stapel --web looks for them, when
+# the web build put them into this tree (scripts/build_web.sh).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}/web
+        OPTIONAL)
+
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(cmake/package.cmake)

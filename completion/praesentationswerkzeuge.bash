@@ -6,32 +6,40 @@ _pw_files() {
     # folders to walk into.
     local cur=$1 ext
     shift
-    local IFS=$'\n'
     COMPREPLY=()
     for ext in "$@"; do
-        COMPREPLY+=($(compgen -f -X "!*.@(${ext,,}|${ext^^})" -- "$cur"))
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -X "!*.@(${ext,,}|${ext^^})" -- "$cur")
     done
-    COMPREPLY+=($(compgen -d -- "$cur"))
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -d -- "$cur")
     compopt -o filenames 2>/dev/null
 }
 
 _pw_vsplay() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     case $COMP_CWORD in
-        1) [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--help --version" -- "$cur")) || _pw_files "$cur" vsf ;;
-        2) COMPREPLY=($(compgen -W "-S1 -S2 -S3 -S4 -S5" -- "$cur")) ;;
+        1)
+            if [[ $cur == -* ]]; then
+                mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
+            else
+                _pw_files "$cur" vsf
+            fi ;;
+        2) mapfile -t COMPREPLY < <(compgen -W "-S1 -S2 -S3 -S4 -S5" -- "$cur") ;;
     esac
 }
 
 _pw_diaschau() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     [[ $COMP_CWORD -eq 1 ]] || return
-    [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--help --version" -- "$cur")) || _pw_files "$cur" txt
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
+    else
+        _pw_files "$cur" txt
+    fi
 }
 
 _pw_waehle() {
     local cur=${COMP_WORDS[COMP_CWORD]}
-    [[ $COMP_CWORD -eq 1 && $cur == -* ]] && COMPREPLY=($(compgen -W "--help --version" -- "$cur"))
+    [[ $COMP_CWORD -eq 1 && $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
 }
 
 _pw_stapel() {
@@ -42,7 +50,7 @@ _pw_stapel() {
 _pw_vsf() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W "check dump make rec import export repair --help --version" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "check dump make rec import export repair --help --version" -- "$cur")
     elif [[ ${COMP_WORDS[1]} == make && $COMP_CWORD -eq 2 ]]; then
         _pw_files "$cur" txt
     elif [[ $COMP_CWORD -le 3 ]]; then
@@ -53,15 +61,15 @@ _pw_vsf() {
 _pw_pcxmake() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W "demo check convert --help --version" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "demo check convert --help --version" -- "$cur")
         return
     fi
     case ${COMP_WORDS[1]} in
-        demo) [[ $COMP_CWORD -eq 2 ]] && { COMPREPLY=($(compgen -d -- "$cur")); compopt -o filenames 2>/dev/null; } ;;
+        demo) [[ $COMP_CWORD -eq 2 ]] && { mapfile -t COMPREPLY < <(compgen -d -- "$cur"); compopt -o filenames 2>/dev/null; } ;;
         check) [[ $COMP_CWORD -eq 2 ]] && _pw_files "$cur" txt ;;
         convert)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--vga256 --vga16 --ega16" -- "$cur"))
+                mapfile -t COMPREPLY < <(compgen -W "--vga256 --vga16 --ega16" -- "$cur")
             elif [[ $COMP_CWORD -eq 2 ]]; then
                 _pw_files "$cur" png
             else
@@ -76,7 +84,7 @@ _pw_pcrun() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         if [[ ${COMP_WORDS[i]} == -- ]]; then
             if ((i + 1 == COMP_CWORD)); then
-                COMPREPLY=($(compgen -W "vsplay diaschau waehle stapel" -- "$cur"))
+                mapfile -t COMPREPLY < <(compgen -W "vsplay diaschau waehle stapel" -- "$cur")
             else
                 local program=${COMP_WORDS[i+1],,}
                 COMP_WORDS=("${COMP_WORDS[@]:i+1}")
@@ -89,10 +97,10 @@ _pw_pcrun() {
     case $prev in
         --keys | --timeout | --memory | --time | --floppies) return ;;
         --snapshot | --end | --beeps)
-            COMPREPLY=($(compgen -f -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null; return ;;
         --drive) return ;;
     esac
-    COMPREPLY=($(compgen -W "--keys --snapshot --end --timeout --beeps --drive --floppies --mono --memory --time --help --version --" -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W "--keys --snapshot --end --timeout --beeps --drive --floppies --mono --memory --time --help --version --" -- "$cur")
 }
 
 complete -F _pw_vsplay vsplay

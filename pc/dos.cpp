@@ -33,6 +33,7 @@ void Dos::write_tail(uint16_t psp, std::string_view tail) {
     if (tail.size() > kMaxTail) tail = tail.substr(0, kMaxTail);
     FarPtr p{psp, kTailOffset};
     m_.mem.write8(p, uint8_t(tail.size()));
+    // cppcheck-suppress invalidLifetime ; the caller's string outlives this call
     m_.mem.copy_in(p + 1, tail.data(), tail.size());
     m_.mem.write8(p + uint16_t(1 + tail.size()), 0x0D);
 }
@@ -152,14 +153,12 @@ FarPtr Dos::indos_flag() {
 
 Dos::Result Dos::allocate(uint16_t paragraphs) {
     check_break();
-    auto r = m_.dos_memory.allocate(paragraphs);
-    return {r.ok, r.value};
+    return m_.dos_memory.allocate(paragraphs);
 }
 
 Dos::Result Dos::free(uint16_t seg) {
     check_break();
-    auto r = m_.dos_memory.free(seg);
-    return {r.ok, r.value};
+    return m_.dos_memory.free(seg);
 }
 
 Dos::Time Dos::time_of_day() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "pc/dos_result.h"
 #include "pc/far_ptr.h"
 #include "pc/memory.h"
 
@@ -51,10 +52,7 @@ class Dos {
     // own; when it ends its files are closed, its blocks freed and INT 22h,
     // 23h and 24h set back as they were. Error 2 for a name the table lacks,
     // 8 without memory for the PSP.
-    struct Result {
-        bool ok;
-        uint16_t value;
-    };
+    using Result = DosResult;
     Result exec(std::string_view name, std::string_view tail);
     // 4Dh: the return code of the last child in AL, in AH how it ended
     // (0 normally, 1 by Ctrl-C).

@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/dos_names.h"
+#include "pc/dos_result.h"
 #include "pc/far_ptr.h"
 
 #include <cstdint>
@@ -52,10 +53,7 @@ class DosFiles {
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
 
-    struct Result {
-        bool ok;
-        uint16_t value; // handle or byte count on success, DOS error code on failure
-    };
+    using Result = DosResult; // value: handle or byte count
     struct SeekResult {
         bool ok;
         uint32_t position; // on success, as DOS sees it (see dos_view)

@@ -1,4 +1,5 @@
 #pragma once
+#include "pc/dos_result.h"
 #include "pc/memory.h"
 
 #include <algorithm>
@@ -21,10 +22,7 @@ class DosMemory {
   public:
     DosMemory(Memory& mem, uint16_t first_seg, uint16_t end_seg);
 
-    struct Result {
-        bool ok;
-        uint16_t value; // segment on success, DOS error code on failure
-    };
+    using Result = DosResult; // value: segment
     // 48h. On error 8 the largest free block's size goes to `largest`.
     Result allocate(uint16_t paragraphs, uint16_t* largest = nullptr);
     // 49h. Error 9 for a segment that is no block, 7 for a damaged chain.

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
 #include <sys/syscall.h>
+#define HAVE_OPENAT2 1
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +72,7 @@ std::string HostRoot::real_path() const {
 
 int HostRoot::open(std::string_view relative, int flags, mode_t mode) const {
     if (fd_ < 0) return -error_;
+#ifdef HAVE_OPENAT2
     std::string path = relative.empty() ? std::string(".") : std::string(relative);
     open_how how{};
     how.flags = uint64_t(flags | O_CLOEXEC);
@@ -81,6 +85,10 @@ int HostRoot::open(std::string_view relative, int flags, mode_t mode) const {
     if (errno == EXDEV || errno == ENOSYS || errno == E2BIG || errno == EPERM)
         return open_by_walk(relative, flags, mode);
     return -errno;
+#else
+    // The browser's file system has no openat2; the walk is the whole check.
+    return open_by_walk(relative, flags, mode);
+#endif
 }
 
 int HostRoot::open_by_walk(std::string_view relative, int flags, mode_t mode) const {

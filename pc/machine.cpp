@@ -16,6 +16,11 @@ namespace pc {
 namespace {
 using timing::kPitHz;
 using timing::kTicksPerDay;
+// A poll loop's looks at a real clock come about this often: the stride
+// doubles while they come sooner than half of it, and is cut to fit when
+// they come later, so that they stay within a millisecond of each other.
+constexpr uint64_t kLookUs = 500;
+constexpr uint32_t kMaxStride = 1u << 16;
 constexpr FarPtr bda_at(uint16_t off) {
     return {map::kBiosDataSeg, off};
 }
@@ -79,7 +84,6 @@ void Machine::reset(MachineConfig cfg) {
     cfg_ = std::move(cfg);
     board_->clear();
     if_ = true;
-    ticks_ = 0;
     quiet_until_.reset();
     tick_watches_.clear();
     delivering_ = false;
@@ -95,6 +99,11 @@ void Machine::reset(MachineConfig cfg) {
 
 void Machine::power_on() {
     power_on_us_ = host_.now_us();
+    set_ticks(0);
+    clock_stride_ = 1;
+    clock_skip_ = 0;
+    clock_runs_ = false;
+    last_look_us_ = stride_began_us_ = power_on_us_;
     install_bios();
     dos.set_command_line(cfg_.args);
 }
@@ -126,12 +135,13 @@ uint64_t Machine::tick_time_us(uint64_t n) {
     return timing::tick_time_us(n);
 }
 
-uint64_t Machine::next_tick_us() const {
-    return power_on_us_ + tick_time_us(ticks_ + 1);
+void Machine::set_ticks(uint64_t n) {
+    ticks_ = n;
+    next_tick_at_ = tick_time_us(n + 1);
 }
 
 void Machine::tick() {
-    ++ticks_;
+    set_ticks(ticks_ + 1);
     uint32_t t = mem.read32(bda_at(bda::kTimerTicks)) + 1;
     if (t >= kTicksPerDay) {
         t = 0;
@@ -185,19 +195,50 @@ void Machine::count_ticks_quietly(uint64_t up_to) {
     }
     mem.write32(bda_at(bda::kTimerTicks), t);
     skip_ticks(vectors.get(0x1C), n);
-    ticks_ = up_to;
+    set_ticks(up_to);
 }
 
 void Machine::safe_point() {
     host_.poll(keyboard);
     if (!if_ || pic.tick_in_service()) return;
+    deliver_ticks(host_.now_us());
+}
+
+// Input is taken at the looks only: a key or a break from a real terminal
+// comes no later than a tick would.
+void Machine::poll_point() {
+    if (clock_skip_ > 0) {
+        --clock_skip_;
+        return;
+    }
+    host_.poll(keyboard);
+    if (!if_ || pic.tick_in_service()) return;
+    uint64_t now = host_.now_us();
+    // The machine's waits end in a full safe point, which looks too: a
+    // clock that moved since the last look moved by itself.
+    if (now != last_look_us_) clock_runs_ = true;
+    if (clock_runs_) {
+        uint64_t took = now - stride_began_us_;
+        if (took < kLookUs / 2)
+            clock_stride_ = std::min(clock_stride_ * 2, kMaxStride);
+        else if (took > kLookUs)
+            clock_stride_ = uint32_t(std::max<uint64_t>(clock_stride_ * kLookUs / took, 1));
+        clock_skip_ = clock_stride_ - 1;
+    }
+    stride_began_us_ = now;
+    deliver_ticks(now);
+}
+
+void Machine::deliver_ticks(uint64_t host_now_us) {
+    last_look_us_ = host_now_us;
     // Inside a tick delivered late, time stands where that tick came, so
     // ticks after it do not nest in its handler as they would not have.
-    uint64_t now = host_.now_us() - power_on_us_ - late_by_us_;
+    uint64_t now = host_now_us - power_on_us_ - late_by_us_;
+    if (now < next_tick_at_) return;
     // Up to one tick before the last one due by now quietly; the loop below
     // settles the rest one by one.
     if (uint64_t due = timing::ticks_by_us(now); due > ticks_ + 1) count_ticks_quietly(due - 1);
-    while (if_ && !pic.tick_in_service() && tick_time_us(ticks_ + 1) <= now) {
+    while (if_ && !pic.tick_in_service() && next_tick_at_ <= now) {
         if (delivering_) {
             tick();
             continue;
@@ -210,7 +251,7 @@ void Machine::safe_point() {
             }
         } delivery{*this};
         delivering_ = true;
-        late_by_us_ = now - tick_time_us(ticks_ + 1);
+        late_by_us_ = now - next_tick_at_;
         tick();
     }
 }
@@ -230,11 +271,11 @@ void Machine::idle() {
 
 void Machine::sti() {
     if_ = true;
-    safe_point();
+    poll_point();
 }
 
 uint8_t Machine::in8(uint16_t port) {
-    safe_point();
+    poll_point();
     return ports.in8(port);
 }
 
@@ -243,9 +284,11 @@ void Machine::out8(uint16_t port, uint8_t v) {
     safe_point();
 }
 
+// One instruction on the PC: no interrupt comes between its two bytes.
 void Machine::out16(uint16_t port, uint16_t v) {
-    out8(port, uint8_t(v));
-    out8(uint16_t(port + 1), uint8_t(v >> 8));
+    ports.out8(port, uint8_t(v));
+    ports.out8(uint16_t(port + 1), uint8_t(v >> 8));
+    safe_point();
 }
 
 uint16_t Machine::execute(const std::function<void(Machine&)>& program) {

@@ -109,7 +109,10 @@ class Machine {
     // INT 11h
     uint16_t equipment() const;
 
-    // Port I/O, each a safe point.
+    // Port I/O, each a safe point. A port read and STI come by the million
+    // in a poll loop (a wait for the retrace before each cell), and look at
+    // a real clock and take the host's input only every so many times:
+    // often enough that a tick comes at most a millisecond late.
     uint8_t in8(uint16_t port);
     void out8(uint16_t port, uint8_t v);
     void out16(uint16_t port, uint16_t v);
@@ -141,7 +144,7 @@ class Machine {
 
     uint64_t now_us() { return host_.now_us(); }
     uint64_t ticks() const { return ticks_; } // since power-on
-    uint64_t next_tick_us() const;
+    uint64_t next_tick_us() const { return power_on_us_ + next_tick_at_; }
     static uint64_t tick_time_us(uint64_t n); // power-on to tick n
     // When the program next needs to run, as a host deadline (kNever: only
     // for a key).
@@ -173,10 +176,23 @@ class Machine {
     uint64_t power_on_us_ = 0; // host time at power-on
     bool if_ = true;
     uint64_t ticks_ = 0;
+    uint64_t next_tick_at_ = 0; // tick_time_us(ticks_ + 1)
     std::optional<uint64_t> quiet_until_;
     bool delivering_ = false; // a tick from safe_point's own loop is in its handler
     uint64_t late_by_us_ = 0; // how late that tick came
     std::map<uint32_t, TickWatch> tick_watches_; // by the handler's linear address
+    // The clock at the safe points of poll loops: read at every
+    // clock_stride_-th of them, once the clock has been seen to move
+    // between two of them, that is by itself (a virtual clock moves only
+    // while the machine waits, and is read every time).
+    uint32_t clock_stride_ = 1;
+    uint32_t clock_skip_ = 0; // points left before the next look
+    bool clock_runs_ = false;
+    uint64_t last_look_us_ = 0;    // host time at the last look, from any safe point
+    uint64_t stride_began_us_ = 0; // and at the last look from a poll loop
+    void poll_point();
+    void deliver_ticks(uint64_t host_now_us);
+    void set_ticks(uint64_t n);
     void tick();
     void power_on();
     void count_ticks_quietly(uint64_t up_to);

@@ -17,7 +17,7 @@ std::string program_base_name(std::string_view dos_name) {
     return name;
 }
 
-void ProgramTable::add(std::string name, ProgramEntry entry) {
+void ProgramTable::add(std::string_view name, ProgramEntry entry) {
     programs_.push_back({program_base_name(name), std::move(entry)});
 }
 

@@ -16,7 +16,7 @@ using ProgramEntry = std::function<void(Machine&)>;
 // not looked at.
 class ProgramTable {
   public:
-    void add(std::string name, ProgramEntry entry);
+    void add(std::string_view name, ProgramEntry entry);
     const ProgramEntry* find(std::string_view dos_name) const;
     bool empty() const { return programs_.empty(); }
 

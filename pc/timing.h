@@ -16,14 +16,19 @@ constexpr uint64_t kDosPitHz = 1193180;
 // The BIOS tick count goes back to 0 at midnight, after this many ticks.
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
-// Power-on to tick n, in microseconds.
+// Power-on to tick n, in microseconds. Exact for every n whose time fits:
+// n = q * kPitHz + r gives q whole units of kTickDivisor seconds and a
+// remainder whose product stays below 2^57, so no 128-bit division is
+// needed.
 constexpr uint64_t tick_time_us(uint64_t n) {
-    return uint64_t(static_cast<unsigned __int128>(n) * kTickDivisor * 1000000 / kPitHz);
+    constexpr uint64_t per_hz = kTickDivisor * 1000000;
+    return n / kPitHz * per_hz + n % kPitHz * per_hz / kPitHz;
 }
 
-// The ticks by `us` since power-on, or one fewer.
+// The ticks by `us` since power-on, or one fewer; exact in the same way.
 constexpr uint64_t ticks_by_us(uint64_t us) {
-    return uint64_t(static_cast<unsigned __int128>(us) * kPitHz / (kTickDivisor * 1000000));
+    constexpr uint64_t per_hz = kTickDivisor * 1000000;
+    return us / per_hz * kPitHz + us % per_hz * kPitHz / per_hz;
 }
 
 // Hundredths of a second since midnight as DOS reports them for a tick count.

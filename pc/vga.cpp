@@ -1,6 +1,7 @@
 #include "pc/vga.h"
 
 #include "pc/memory.h"
+#include "pc/vga_planar.h"
 
 #include <algorithm>
 
@@ -234,20 +235,9 @@ bool Vga::render(Frame& out) const {
                                 (p54 ? (select & 0x03) << 4 | (pal & 0x0F) : (pal & 0x3F)));
         colour[c] = lut[index];
     }
-    const int bytes_per_line = g.width / 8;
-    uint32_t* dst = out.rgb.data();
-    for (int y = 0; y < g.height; ++y) {
-        size_t row = size_t(y) * bytes_per_line;
-        for (int b = 0; b < bytes_per_line; ++b) {
-            uint8_t p0 = planes_[0][row + b], p1 = planes_[1][row + b];
-            uint8_t p2 = planes_[2][row + b], p3 = planes_[3][row + b];
-            for (int bit = 7; bit >= 0; --bit) {
-                int c = ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 | ((p2 >> bit) & 1) << 2 |
-                        ((p3 >> bit) & 1) << 3;
-                *dst++ = colour[c];
-            }
-        }
-    }
+    const size_t bytes = size_t(g.width / 8) * g.height;
+    vga_planar_to_rgb({planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()},
+                      bytes, colour, out.rgb.data());
     return true;
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one or more uses need, and nothing else:
-#   setup.sh [build] [demo] [test] [package]      (no word: build)
+#   setup.sh [build] [demo] [test] [package] [web]      (no word: build)
 # build: compiler, CMake and the programs' libraries; demo: what the demo
-# needs in a real terminal; test: the test libraries and tools and the
-# end-to-end drivers; package: cpack's Debian package and its checks.
+# needs in a real terminal; test: the test libraries and tools, the
+# end-to-end drivers and the checkers of lint.sh; package: cpack's Debian
+# package and its checks; web: the browser build (emscripten and the acorn
+# its optimizer needs) and the browser its tests drive.
 # Does nothing when all are there.
 set -euo pipefail
 
@@ -20,10 +22,14 @@ test=(
     tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base chafa
     python3 python3-pil
     python3-pyte asciinema vim-tiny procps
+    clang-format clang-tidy cppcheck shellcheck pyflakes3
 )
 package=(
     dpkg-dev file
     man-db groff mandoc lintian
+)
+web=(
+    emscripten node-acorn chromium python3-websocket
 )
 
 [ $# -gt 0 ] || set -- build
@@ -34,7 +40,8 @@ for use in "$@"; do
         demo) packages+=("${demo[@]}") ;;
         test) packages+=("${test[@]}") ;;
         package) packages+=("${package[@]}") ;;
-        *) echo "usage: setup.sh [build] [demo] [test] [package]" >&2; exit 2 ;;
+        web) packages+=("${web[@]}") ;;
+        *) echo "usage: setup.sh [build] [demo] [test] [package] [web]" >&2; exit 2 ;;
     esac
 done
 

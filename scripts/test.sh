@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as built for use, once under
+# Runs the checks of lint.sh, then builds everything and runs every test:
+# once as built for use (warnings as errors; with the browser build in
+# build-web, whose page the browser tests open), once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the PC's and the
 # player's unit tests under ThreadSanitizer, and all once more built by
 # clang with its warnings as errors. Then checks the install tree
@@ -7,10 +9,14 @@
 # (CI's throwaway machine) also installs the package with dpkg -i.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh" build test package
+"$top/scripts/setup.sh" build test package web
 jobs=$(nproc)
 
-"$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON
+# The quick checks first: a finding fails before the long builds.
+"$top/scripts/lint.sh"
+
+"$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS=-Werror
+"$top/scripts/build_web.sh" "$top/build-web" "$top/build/bin/web"
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 "$top/scripts/build.sh" "$top/build-asan" -DBUILD_TESTING=ON -DSANITIZE=ON

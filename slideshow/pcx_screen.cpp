@@ -37,6 +37,15 @@ template <class Emit> void for_each_code(std::span<const uint8_t> data, Emit emi
     }
 }
 
+// The four planes of line y from the line buffer, plane 0 first. Out of
+// line, so that the loop over the codes stays small enough to be inlined.
+[[gnu::noinline]] void store_line(pc::Machine& m, uint16_t y, const uint8_t* line) {
+    for (int p = 0; p < 4; ++p) {
+        m.out16(0x3C4, uint16_t((1 << p) << 8 | 0x02));
+        m.vga.write_planar(uint32_t(y) * kPlaneRow, line + p * kPlaneRow, kPlaneRow);
+    }
+}
+
 } // namespace
 
 void TXTMODE(pc::Machine& m) {
@@ -88,24 +97,23 @@ void VGA13SHOW(pc::Machine& m, std::span<const uint8_t> CDATA) {
 }
 
 void VGA12SHOW(pc::Machine& m, std::span<const uint8_t> CDATA) {
-    std::array<uint8_t, kLineBuffer> line;
+    // A run (at most 63 bytes) is stored as 64, past its end into bytes of
+    // the line that later codes write, or into the spare bytes after it.
+    std::array<uint8_t, kLineBuffer + 64> line;
     size_t pos = 0;
     uint16_t lines = 0;
     const uint16_t height = m.video.mode() == kEgaMode ? 350 : 480;
-    auto flush = [&] {
-        uint16_t y = lines++;
-        if (y >= height) return;
-        for (int p = 0; p < 4; ++p) {
-            m.out16(0x3C4, uint16_t((1 << p) << 8 | 0x02));
-            m.vga.write_planar(uint32_t(y) * kPlaneRow, line.data() + p * kPlaneRow, kPlaneRow);
-        }
-    };
     for_each_code(CDATA, [&](uint8_t value, size_t count) {
-        size_t n = std::min(count, kLineBuffer - pos);
-        std::memset(line.data() + pos, value, n);
-        pos += n;
+        if (count == 1) {
+            line[pos++] = value;
+        } else {
+            std::array<uint8_t, 64> run;
+            run.fill(value);
+            std::memcpy(line.data() + pos, run.data(), run.size());
+            pos += std::min(count, kLineBuffer - pos);
+        }
         if (pos == kLineBuffer) {
-            flush();
+            if (uint16_t y = lines++; y < height) store_line(m, y, line.data());
             pos = 0;
         }
     });

@@ -2,24 +2,62 @@
 #include "apps/common/program_line.h"
 #include "apps/common/programs.h"
 #include "apps/common/window_app.h"
+#include "apps/stapel/web_site.h"
 #include "batch/stapel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
-const char kHelp[] = "Aufruf: stapel DATEI[.BAT] [PARAMETER ...]\n"
-                     "Führt eine DOS-Stapeldatei auf einem nachgebildeten PC aus, im Terminal\n"
-                     "und, solange ein Programm Bilder zeigt, in einem Fenster. VSPLAY, DIASCHAU,\n"
-                     "WAEHLE und STAPEL laufen dort nacheinander wie unter DOS: Bildschirm,\n"
-                     "Cursor, vorab getippte Tasten, Laufwerk und Ordner bleiben erhalten.\n"
-                     "Befehle des Rechners führt stapel nie aus.\n"
-                     "\n"
-                     "Rückgabewert: der ERRORLEVEL am Ende, 1 wenn die Stapeldatei nicht\n"
-                     "weiterlaufen konnte (eine Sprungmarke fehlt), 255 nach Strg-C und J.\n"
-                     "\n"
-                     "Beispiel:  cd demo && stapel VORTRAG.BAT\n"
-                     "\n"
-                     "stapel --help zeigt diese Hilfe, stapel --version die Version.\n"
-                     "Ausführlich: man stapel\n";
+const char kHelp[] =
+    "Aufruf: stapel DATEI[.BAT] [PARAMETER ...]\n"
+    "Führt eine DOS-Stapeldatei auf einem nachgebildeten PC aus, im Terminal\n"
+    "und, solange ein Programm Bilder zeigt, in einem Fenster. VSPLAY, DIASCHAU,\n"
+    "WAEHLE und STAPEL laufen dort nacheinander wie unter DOS: Bildschirm,\n"
+    "Cursor, vorab getippte Tasten, Laufwerk und Ordner bleiben erhalten.\n"
+    "Befehle des Rechners führt stapel nie aus.\n"
+    "\n"
+    "Rückgabewert: der ERRORLEVEL am Ende, 1 wenn die Stapeldatei nicht\n"
+    "weiterlaufen konnte (eine Sprungmarke fehlt), 255 nach Strg-C und J.\n"
+    "\n"
+    "Beispiel:  cd demo && stapel VORTRAG.BAT\n"
+    "\n"
+    "stapel --web ORDNER DATEI[.BAT] [PARAMETER ...] schreibt die Vorführung als\n"
+    "Webseite nach ORDNER: index.html öffnen, im Browser oder auf einem Webserver.\n"
+    "Laufwerk C: ist dort der Ordner der Stapeldatei mit allen seinen Dateien.\n"
+    "\n"
+    "stapel --help zeigt diese Hilfe, stapel --version die Version.\n"
+    "Ausführlich: man stapel\n";
+
+// stapel --web OUT DATEI [PARAMETER...]
+int write_site(int argc, char** argv) {
+    if (argc < 4) {
+        std::fputs("Aufruf: stapel --web ORDNER DATEI[.BAT] [PARAMETER ...]\n", stderr);
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto web = apps::find_web_files(self.parent_path());
+    if (!web) {
+        std::fprintf(stderr,
+                     "stapel: die Dateien der Webfassung fehlen (%s/web, "
+                     "../share/praesentationswerkzeuge/web)\n",
+                     self.parent_path().c_str());
+        return 1;
+    }
+    std::vector<std::string> params(argv + 4, argv + argc);
+    apps::WebSiteResult r = apps::write_web_site(
+        {.web_files = *web, .out = argv[2], .batch = argv[3], .params = params});
+    if (!r.ok) {
+        std::fprintf(stderr, "stapel: %s\n", r.error.c_str());
+        return 1;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -27,6 +65,7 @@ const char kHelp[] = "Aufruf: stapel DATEI[.BAT] [PARAMETER ...]\n"
 // terminal, and the window once a program sets a graphics mode.
 int main(int argc, char** argv) {
     if (auto code = apps::answer_info_option("stapel", argc, argv, kHelp)) return *code;
+    if (argc > 1 && std::strcmp(argv[1], "--web") == 0) return write_site(argc, argv);
     return apps::run_in_window("stapel", argc, argv, stapel_main, apps::install_programs,
                                apps::kBatchExtension);
 }

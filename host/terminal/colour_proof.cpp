@@ -36,11 +36,11 @@ std::string tmux_says(const char* format) {
     ::close(out[1]);
     std::string said;
     if (spawned == 0) {
-        using clock = std::chrono::steady_clock;
-        const auto give_up = clock::now() + std::chrono::milliseconds(kTmuxTimeoutMs);
+        using Clock = std::chrono::steady_clock;
+        const auto give_up = Clock::now() + std::chrono::milliseconds(kTmuxTimeoutMs);
         for (;;) {
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(give_up - clock::now());
+                std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
             pollfd p{out[0], POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) break;
             char buf[512];

@@ -172,14 +172,14 @@ PictureReplies ask_terminal(int fd, int timeout_ms, std::string_view queries) {
         if (w <= 0) return {};
         q.remove_prefix(size_t(w));
     }
-    using clock = std::chrono::steady_clock;
-    const auto give_up = clock::now() + std::chrono::milliseconds(timeout_ms);
+    using Clock = std::chrono::steady_clock;
+    const auto give_up = Clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string got;
     PictureReplies r;
     for (;;) {
         r = parse_picture_replies(got);
         if (r.answers.answered) return r;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
         if (left.count() <= 0) return r;
         pollfd p{fd, POLLIN, 0};
         int ready = ::poll(&p, 1, int(left.count()));

@@ -127,6 +127,42 @@ class TerminalTest(harness.PaneTestCase):
             self.assertEqual(f.read(), b"in die Datei \r\nund noch mehr \r\n")
 
 
+    def test_demo_branches_in_the_terminal(self):
+        # Each answer to the demo's question, typed once its screen is up:
+        # N ends at once, J shows the pictures (Esc ends the show), Ctrl-C
+        # is WAEHLE's break.
+        branches = (("n", 2, "Ende der Vorführung. Vielen Dank!"),
+                    ("j", 0, "Ende der Vorführung. Vielen Dank!"),
+                    (b"\x03", 255, "Abgebrochen."))
+        for answer, code, last in branches:
+            with self.subTest(answer=answer):
+                p = self.pane()
+                for name in os.listdir(DEMO):
+                    shutil.copy(os.path.join(DEMO, name), p.dir)
+                p.line("DISPLAY= t $B/stapel VORTRAG.BAT")
+                p.wait_for(lambda ls: any(l.startswith("Zum Weitermachen") for l in ls), "PAUSE")
+                p.wait_reading("stapel")
+                p.keys("Enter")
+                p.wait_for(lambda ls: "Willkommen zur Filmvorführung" in "\n".join(ls), "the film")
+                p.keys("Escape")
+                p.wait_for(lambda ls: any("Möchten Sie die Bilder sehen?" in l for l in ls),
+                           "the question")
+                p.wait_reading("stapel")
+                p.send(answer)
+                if answer == "j":
+                    p.wait_for(lambda ls: any(l.strip() == "TITEL.PCX" for l in ls),
+                               "the list of pictures")
+                    p.wait_reading("stapel")
+                    p.keys("Enter")
+                    p.wait_for(lambda ls: not any("TITEL.PCX" in l for l in ls), "the show")
+                    p.wait_reading("stapel")
+                    p.keys("Escape")
+                rc, same, lines = p.result(history=True)
+                self.assertEqual(rc, code, "\n".join(lines))
+                self.assertTrue(same, "terminal modes changed")
+                harness.row_of(lines, last)
+
+
 class PcrunTest(harness.PcrunTestCase):
     """The same on the headless PC of bin/pcrun, in virtual time."""
 

@@ -88,7 +88,7 @@ class TerminalTest(harness.PaneTestCase):
         p.line("$B/vsplay DEMO")
         p.wait_for(lambda ls: any(l.endswith(TITLE) for l in ls), "the title")
         os.kill(self.program_pid(p, "vsplay"), signal.SIGTSTP)
-        lines = p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
+        p.wait_for(lambda ls: any("Stopped" in l for l in ls), "the job stopped")
         self.assertTrue(self.cursor(p)[0], "the cursor is shown")
         lflag, _ = p._tty_state()
         self.assertTrue(lflag & termios.ICANON, "raw mode left on")

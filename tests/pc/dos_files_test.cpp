@@ -263,13 +263,16 @@ TEST(DosFilesNoFloppy, DriveAIsInvalidWithoutFloppies) {
 TEST_F(DosFilesTest, FifosSocketsAndDevicesAreRefusedWithoutBlocking) {
     // Opening the FIFO for reading would wait for a writer for ever.
     ASSERT_EQ(::mkfifo((dir / "pipe.vsf").c_str(), 0600), 0);
-    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::string sock_path = (dir / "sock.vsf").string();
     ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
     std::strcpy(addr.sun_path, sock_path.c_str());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // The socket's file stays when the socket is closed.
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::close(sock);
+    ASSERT_EQ(bound, 0);
     FakeHost h2;
     auto cfg = test_config();
     cfg.drives['D'] = dir.string();
@@ -283,7 +286,6 @@ TEST_F(DosFilesTest, FifosSocketsAndDevicesAreRefusedWithoutBlocking) {
         }
         EXPECT_TRUE(here.files.exists(path)) << "it is there, only not to be opened";
     }
-    ::close(sock);
 }
 
 TEST_F(DosFilesTest, SizesOf4GiBAndMoreShowTheLargestDosSize) {

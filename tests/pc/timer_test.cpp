@@ -1,6 +1,10 @@
 #include "tests/support/fake_host.h"
 
+#include "pc/timing.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -167,6 +171,74 @@ TEST(TimerSleep, AProgramThatWaitsForATickSleepsUntilIt) {
     m.idle();
     EXPECT_EQ(m.ticks(), 46u);
     EXPECT_EQ(h.woken, 1u);
+}
+
+TEST(Timing, TickTimesAreThoseOfTheWideFormulaForEveryCount) {
+    auto time_of = [](uint64_t n) {
+        return uint64_t(static_cast<unsigned __int128>(n) * 65536 * 1000000 / 1193182);
+    };
+    auto ticks_by = [](uint64_t us) {
+        return uint64_t(static_cast<unsigned __int128>(us) * 1193182 / (65536 * 1000000ull));
+    };
+    std::vector<uint64_t> values = {
+        0,           1,          1193181,    1193182,    1193183,        65535999999, 65536000000,
+        65536000001, 1ull << 32, 1ull << 47, 1ull << 63, UINT64_MAX - 1, UINT64_MAX};
+    std::mt19937_64 random(25);
+    for (int i = 0; i < 10000; ++i) values.push_back(random() >> (i % 64));
+    for (uint64_t v : values) {
+        EXPECT_EQ(pc::timing::tick_time_us(v), time_of(v)) << v;
+        EXPECT_EQ(pc::timing::ticks_by_us(v), ticks_by(v)) << v;
+    }
+}
+
+// A real clock made exact: the program below moves it on by `step_ns`
+// before each of its port reads and STIs. Typed keys come at the next poll.
+struct SteadyHost : FakeHost {
+    uint64_t ns = 0;
+    int clock_reads = 0;
+    uint64_t now_us() override {
+        ++clock_reads;
+        return ns / 1000;
+    }
+    void poll(pc::KeySink& sink) override {
+        for (uint16_t k : typed) sink.key(k);
+        typed.clear();
+    }
+};
+
+TEST(TimerPolls, APollLoopSeesEachTickAndKeyWithinAMillisecondAndSeldomReadsTheClock) {
+    for (uint64_t step_ns : {5, 100, 2000, 30000}) {
+        SCOPED_TRACE(step_ns);
+        SteadyHost host;
+        pc::Machine m(host, test_config());
+        uint64_t worst_late_us = 0;
+        m.vectors.set(0x1C, m.vectors.add_handler([&](pc::IntCall&) {
+            worst_late_us = std::max(worst_late_us, host.ns / 1000 - m.tick_time_us(m.ticks()));
+        }));
+        auto status = [&] {
+            host.ns += step_ns;
+            return m.in8(0x3DA);
+        };
+        host.clock_reads = 0;
+        uint64_t points = 0, typed_ns = 0, key_seen_ns = 0;
+        while (m.ticks() < 20) {
+            if (m.ticks() == 10 && !typed_ns) {
+                host.typed.push_back(pc::keys::kEnter);
+                typed_ns = host.ns;
+            }
+            if (typed_ns && !key_seen_ns && !m.keyboard.empty()) key_seen_ns = host.ns;
+            while (status() & 1) ++points;
+            m.cli();
+            while (!(status() & 1)) ++points;
+            host.ns += step_ns;
+            m.sti();
+            points += 3;
+        }
+        EXPECT_LE(worst_late_us, 1000u);
+        ASSERT_NE(key_seen_ns, 0u) << "a key typed meanwhile comes";
+        EXPECT_LE(key_seen_ns - typed_ns, 1'000'000u);
+        EXPECT_LE(uint64_t(host.clock_reads), std::min(points, host.ns / 1000 / 250 + 64));
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
+#include "pc/vga_planar.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -116,6 +119,57 @@ TEST_F(VgaTest, PlanarPixelsComeFromAllFourPlanes) {
     EXPECT_EQ(f.rgb[size_t(479 * 640 + 9)], shown(0x3F, 0x20, 0x01));
     EXPECT_EQ(f.rgb[size_t(479 * 640 + 8)], 0u);
     EXPECT_EQ(f.rgb[size_t(479 * 640 + 10)], 0u);
+}
+
+// Pixel x of a picture `width` wide: its colour number from the planes.
+uint8_t colour_number(const std::array<std::vector<uint8_t>, 4>& planes, size_t x) {
+    uint8_t c = 0;
+    for (int p = 0; p < 4; ++p) c |= uint8_t(((planes[p][x / 8] >> (7 - x % 8)) & 1) << p);
+    return c;
+}
+
+TEST_F(VgaTest, EveryPixelOfAPictureShowsItsPlanesColourThroughThePalette) {
+    std::mt19937 random(12);
+    for (uint8_t mode : {0x10, 0x12}) {
+        set_mode(mode);
+        std::array<std::vector<uint8_t>, 4> planes;
+        for (int p = 0; p < 4; ++p) {
+            planes[p].resize(80 * 480);
+            for (auto& b : planes[p]) b = uint8_t(random());
+            vga.out8(0x3C4, 2);
+            vga.out8(0x3C5, uint8_t(1 << p));
+            vga.write_planar(0, planes[p].data(), planes[p].size());
+        }
+        for (int k = 0; k < 16; ++k) vga.set_palette_register(uint8_t(k), uint8_t(k * 7 + 3));
+        pc::Frame f = frame();
+        for (size_t x = 0; x < f.rgb.size(); ++x) {
+            auto dac = vga.dac(vga.palette_register(colour_number(planes, x)));
+            ASSERT_EQ(f.rgb[x], shown(dac[0], dac[1], dac[2]))
+                << "mode " << int(mode) << " pixel " << x;
+        }
+    }
+}
+
+TEST(VgaPlanar, WithAndWithoutVectorInstructionsAlike) {
+    std::mt19937 random(7);
+    std::array<uint32_t, 16> colour;
+    for (auto& c : colour) c = random() & 0xFFFFFF;
+    for (size_t bytes : {0, 1, 3, 4, 5, 37, 1000}) {
+        std::array<std::vector<uint8_t>, 4> planes;
+        for (auto& p : planes) {
+            p.resize(bytes);
+            for (auto& b : p) b = uint8_t(random());
+        }
+        const pc::VgaPlanes at = {planes[0].data(), planes[1].data(), planes[2].data(),
+                                  planes[3].data()};
+        std::vector<uint32_t> fast(bytes * 8), portable(bytes * 8);
+        pc::vga_planar_to_rgb(at, bytes, colour, fast.data());
+        pc::vga_planar_to_rgb_portable(at, 0, bytes, colour, portable.data());
+        for (size_t x = 0; x < bytes * 8; ++x) {
+            ASSERT_EQ(fast[x], colour[colour_number(planes, x)]) << bytes << " bytes, pixel " << x;
+            ASSERT_EQ(portable[x], fast[x]) << bytes << " bytes, pixel " << x;
+        }
+    }
 }
 
 TEST_F(VgaTest, MapMaskChoosesThePlanes) {

@@ -57,6 +57,9 @@ uint32_t mean(const std::vector<Entry>& entries, const Box& box) {
             sum[axis] += uint64_t(component(entries[i].colour, axis)) * entries[i].count;
         n += entries[i].count;
     }
+    // median_cut splits off no empty box; were there one, it would stand for
+    // black rather than divide by zero.
+    if (n == 0) return 0;
     uint32_t out = 0;
     for (int axis = 0; axis < 3; ++axis) out = out << 8 | uint32_t((sum[axis] + n / 2) / n);
     return out;

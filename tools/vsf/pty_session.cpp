@@ -40,6 +40,40 @@ bool write_all(int fd, std::string_view b) {
     return true;
 }
 
+// The command in the child of forkpty(); never returns.
+[[noreturn]] void run_command(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const auto& a : words) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLUMNS", "80", 1);
+    setenv("LINES", "25", 1);
+    execvp(argv[0], argv.data());
+    const std::string why = "vsf: cannot run " + words[0] + ": " + std::strerror(errno) + "\r\n";
+    (void)!write(STDERR_FILENO, why.data(), why.size());
+    _exit(127);
+}
+
+// After the hang-up: the command's end, or, when a signal ended the
+// recording, a SIGHUP and a short wait for it.
+void wait_for_command(pid_t pid, bool pid_done, int status, PtyResult& r) {
+    if (!pid_done && !r.signal) {
+        while (!(pid_done = waitpid(pid, &status, 0) == pid) && errno == EINTR && !g_stop) {
+        }
+        if (!pid_done) r.signal = g_stop;
+    }
+    if (!pid_done && r.signal) {
+        kill(pid, SIGHUP);
+        // What ignores a hang-up lives on, as it would after a terminal closed.
+        for (int tries = 0; tries < 200 && !pid_done; ++tries) {
+            pid_done = waitpid(pid, &status, WNOHANG) == pid;
+            if (!pid_done) usleep(10000);
+        }
+        r.running = !pid_done;
+    }
+    if (pid_done) r.status = exit_status(status);
+}
+
 } // namespace
 
 PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& write_back) {
@@ -48,10 +82,6 @@ PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& wr
         r.error = "no command";
         return r;
     }
-    std::vector<char*> argv;
-    for (const auto& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
     struct winsize ws = {};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -74,16 +104,7 @@ PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& wr
         restore_signals();
         return r;
     }
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLUMNS", "80", 1);
-        setenv("LINES", "25", 1);
-        execvp(argv[0], argv.data());
-        const std::string why =
-            "vsf: cannot run " + s.argv[0] + ": " + std::strerror(errno) + "\r\n";
-        (void)!write(STDERR_FILENO, why.data(), why.size());
-        _exit(127);
-    }
+    if (pid == 0) run_command(s.argv);
     r.started = true;
     write_back = [master](std::string_view b) { write_all(master, b); };
 
@@ -150,21 +171,7 @@ PtyResult run_pty(const PtySession& s, std::function<void(std::string_view)>& wr
     // Closing the master side hangs the terminal up: the kernel sends SIGHUP
     // to the command, the session's leader, and to the job in its foreground.
     close(master);
-    if (!pid_done && !r.signal) {
-        while (!(pid_done = waitpid(pid, &status, 0) == pid) && errno == EINTR && !g_stop) {
-        }
-        if (!pid_done) r.signal = g_stop;
-    }
-    if (!pid_done && r.signal) {
-        kill(pid, SIGHUP);
-        // What ignores a hang-up lives on, as it would after a terminal closed.
-        for (int tries = 0; tries < 200 && !pid_done; ++tries) {
-            pid_done = waitpid(pid, &status, WNOHANG) == pid;
-            if (!pid_done) usleep(10000);
-        }
-        r.running = !pid_done;
-    }
-    if (pid_done) r.status = exit_status(status);
+    wait_for_command(pid, pid_done, status, r);
     if (raw_set) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
     restore_signals();
     return r;

@@ -8,9 +8,7 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 from PIL import Image
 
@@ -53,7 +51,7 @@ class XtermTest(harness.PcrunTestCase):
         env = dict(os.environ, DISPLAY=self.display.name)
         for name in ("COLORTERM", "TMUX", "WAYLAND_DISPLAY"):
             env.pop(name, None)
-        script = (f'cd "$0" && env -u DISPLAY "$1/diaschau" show.txt; echo $? > rc')
+        script = ('cd "$0" && env -u DISPLAY "$1/diaschau" show.txt; echo $? > rc')
         xterm = subprocess.Popen(["xterm", "-ti", "vt340", "-b", "0", "-geometry", "80x25+0+0",
                                   "-T", TITLE, "-e", "sh", "-c", script, self.dir, harness.BIN],
                                  env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

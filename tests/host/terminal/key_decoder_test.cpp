@@ -50,9 +50,9 @@ struct Case {
     bool more = true;
 };
 
-const uint16_t F[13] = {0,           k::fkey(1),  k::fkey(2), k::fkey(3), k::fkey(4),
-                        k::fkey(5),  k::fkey(6),  k::fkey(7), k::fkey(8), k::fkey(9),
-                        k::fkey(10), k::fkey(11), k::fkey(12)};
+const uint16_t kF[13] = {0,           k::fkey(1),  k::fkey(2), k::fkey(3), k::fkey(4),
+                         k::fkey(5),  k::fkey(6),  k::fkey(7), k::fkey(8), k::fkey(9),
+                         k::fkey(10), k::fkey(11), k::fkey(12)};
 
 const Case kCases[] = {
     // Characters
@@ -97,27 +97,27 @@ const Case kCases[] = {
     {"insert", "\x1b[2~", {k::kIns}},
     {"delete", "\x1b[3~", {k::kDel}},
     // Function keys
-    {"F1 xterm", "\x1bOP", {F[1]}},
-    {"F2 xterm", "\x1bOQ", {F[2]}},
-    {"F3 xterm", "\x1bOR", {F[3]}},
-    {"F4 xterm", "\x1bOS", {F[4]}},
-    {"F1 VT220", "\x1b[11~", {F[1]}},
-    {"F2 VT220", "\x1b[12~", {F[2]}},
-    {"F3 VT220", "\x1b[13~", {F[3]}},
-    {"F4 VT220", "\x1b[14~", {F[4]}},
-    {"F1 Linux", "\x1b[[A", {F[1]}},
-    {"F2 Linux", "\x1b[[B", {F[2]}},
-    {"F3 Linux", "\x1b[[C", {F[3]}},
-    {"F4 Linux", "\x1b[[D", {F[4]}},
-    {"F5 Linux", "\x1b[[E", {F[5]}},
-    {"F5", "\x1b[15~", {F[5]}},
-    {"F6", "\x1b[17~", {F[6]}},
-    {"F7", "\x1b[18~", {F[7]}},
-    {"F8", "\x1b[19~", {F[8]}},
-    {"F9", "\x1b[20~", {F[9]}},
-    {"F10", "\x1b[21~", {F[10]}},
-    {"F11", "\x1b[23~", {F[11]}},
-    {"F12", "\x1b[24~", {F[12]}},
+    {"F1 xterm", "\x1bOP", {kF[1]}},
+    {"F2 xterm", "\x1bOQ", {kF[2]}},
+    {"F3 xterm", "\x1bOR", {kF[3]}},
+    {"F4 xterm", "\x1bOS", {kF[4]}},
+    {"F1 VT220", "\x1b[11~", {kF[1]}},
+    {"F2 VT220", "\x1b[12~", {kF[2]}},
+    {"F3 VT220", "\x1b[13~", {kF[3]}},
+    {"F4 VT220", "\x1b[14~", {kF[4]}},
+    {"F1 Linux", "\x1b[[A", {kF[1]}},
+    {"F2 Linux", "\x1b[[B", {kF[2]}},
+    {"F3 Linux", "\x1b[[C", {kF[3]}},
+    {"F4 Linux", "\x1b[[D", {kF[4]}},
+    {"F5 Linux", "\x1b[[E", {kF[5]}},
+    {"F5", "\x1b[15~", {kF[5]}},
+    {"F6", "\x1b[17~", {kF[6]}},
+    {"F7", "\x1b[18~", {kF[7]}},
+    {"F8", "\x1b[19~", {kF[8]}},
+    {"F9", "\x1b[20~", {kF[9]}},
+    {"F10", "\x1b[21~", {kF[10]}},
+    {"F11", "\x1b[23~", {kF[11]}},
+    {"F12", "\x1b[24~", {kF[12]}},
     // Shift, Ctrl and Alt give the PC's own words; Shift leaves the grey
     // keys as they are.
     {"ctrl left xterm", "\x1b[1;5D", {0x7300}},

@@ -13,13 +13,8 @@ using namespace player;
 
 struct Kernel : Rig {
     std::array<pc::FarPtr, 256> before = m.vectors.snapshot();
+    pc::FarPtr out{m.dos.allocate(1).value, 0}; // words the kernel writes back
     uint16_t free_before = m.dos_memory.largest_free();
-    pc::FarPtr out; // words the kernel writes back
-
-    Kernel() {
-        out = {m.dos.allocate(1).value, 0};
-        free_before = m.dos_memory.largest_free();
-    }
 
     bool vectors_as_before() {
         auto now = m.vectors.snapshot();

@@ -120,12 +120,8 @@ TEST(FilmImport, ARealSessionLooksAsAsciinemaPlaysIt) {
     ASSERT_TRUE(vsf::check_film(read_bytes(film)).sound());
 
     uint64_t ms = 0;
-    for (const std::string& l : [&] {
-             std::vector<std::string> v;
-             std::istringstream in(dump(film));
-             for (std::string s; std::getline(in, s);) v.push_back(s);
-             return v;
-         }())
+    std::istringstream dumped(dump(film));
+    for (std::string l; std::getline(dumped, l);)
         if (l.rfind("both delay ", 0) == 0) ms += std::stoul(l.substr(11)) * 64;
     const std::string txt = tmp("pc.txt");
     ASSERT_EQ(run("cd " + dir + " && " + bin("pcrun") + " --snapshot " + std::to_string(ms + 500) +
