@@ -39,7 +39,9 @@ def main():
     names = {p.name for p in root.rglob("*") if not p.relative_to(root).parts[0].startswith("build")}
     faults = []
     for token in sorted(set(named_paths(text))):
-        there = (root / token).exists() if "/" in token else token in names
+        # A unit is named without its suffix.
+        unit = [token + suffix for suffix in ("", ".cpp", ".h")]
+        there = any((root / t).exists() for t in unit) if "/" in token else token in names
         if not there:
             faults.append(f"docs/ARCHITECTURE.md names {token}, which is not there")
     units = list(table_units(text))

@@ -30,6 +30,7 @@ KNOWN = {
     "benchmark": ("libbenchmark-dev", None),
     "SDL2_image": ("libsdl2-image-dev", None),
     "python3": ("python3", None),
+    "nodejs": ("emscripten", None),  # Debian's emscripten brings node
 }
 ALWAYS = ["compiler", "CMake"]
 TEST_FOLDERS = ("tests", "bench", "fuzz")
@@ -40,31 +41,41 @@ LOOKUPS = [
         lambda m: (m[1].split()[-1], "REQUIRED" in m[1]),
     ),
     # A file or program looked for by name; CMake stops or warns without it.
-    (re.compile(r"find_(?:file|program)\(\s*\w+\s+([\w.]+)"), lambda m: (m[1], True)),
+    (
+        re.compile(r"find_(?:file|program)\(\s*\w+\s+(?:NAMES\s+)?([\w.]+)"),
+        lambda m: (m[1], True),
+    ),
 ]
 
 
 def cmake_requirements(root):
-    """{requirement: "build" or "test"}: what the build cannot do without."""
+    """{requirement: "build", "test" or "web"}: what the build cannot do
+    without, and for which use (the web build's CMake runs under emscripten)."""
     found = {}
     for path in sorted(root.rglob("CMakeLists.txt")) + sorted((root / "cmake").glob("*.cmake")):
         rel = path.relative_to(root)
         if rel.parts[0].startswith("build"):
             continue
         use = "test" if rel.parts[0] in TEST_FOLDERS else "build"
-        depth_testing = []  # stack of "inside if(BUILD_TESTING)" per if
+        blocks = []  # the use each if() open here stands for, or None
         for line in path.read_text().splitlines():
             code = line.split("#", 1)[0]
             if re.match(r"\s*if\s*\(", code):
-                depth_testing.append("BUILD_TESTING" in code)
-            elif re.match(r"\s*endif\s*\(", code) and depth_testing:
-                depth_testing.pop()
+                blocks.append(
+                    "test"
+                    if "BUILD_TESTING" in code
+                    else "web"
+                    if re.search(r"(?<!NOT )EMSCRIPTEN", code)
+                    else None
+                )
+            elif re.match(r"\s*endif\s*\(", code) and blocks:
+                blocks.pop()
             for pattern, take in LOOKUPS:
                 for m in pattern.finditer(code):
                     name, required = take(m)
                     if not required:
                         continue
-                    here = "test" if use == "test" or any(depth_testing) else "build"
+                    here = next((b for b in reversed(blocks) if b), use)
                     if found.get(name) != "build":
                         found[name] = here
     for name in ALWAYS:
@@ -97,7 +108,9 @@ def main():
 
     packages = setup_packages(root)
     build_packages = packages.get("build", set())
-    test_packages = build_packages | packages.get("test", set())
+    use_packages = {
+        use: build_packages | packages.get(use, set()) for use in ("build", "test", "web")
+    }
     wanted_build = set()
     for name, use in sorted(required.items()):
         package = KNOWN.get(name, (None, None))[0]
@@ -107,8 +120,8 @@ def main():
             wanted_build.add(package)
             if package not in build_packages:
                 faults.append(f"setup.sh build does not install {package} (for {name})")
-        elif package not in test_packages:
-            faults.append(f"setup.sh test does not install {package} (for {name})")
+        elif package not in use_packages[use]:
+            faults.append(f"setup.sh {use} does not install {package} (for {name})")
     for package in sorted(build_packages - wanted_build):
         faults.append(f"setup.sh build installs {package}, which building does not need")
 
