@@ -1,4 +1,5 @@
 // The batch interpreter's internal commands.
+#include "batch/file_text.h"
 #include "batch/messages.h"
 #include "batch/runner.h"
 #include "pc/cp437.h"
@@ -101,19 +102,33 @@ void BatchRunner::shift(const BatchCommand&) {
 void BatchRunner::go_to(const BatchCommand& c) {
     std::string label = batch_label(c.arg);
     Frame& f = frames_.back();
-    bool found = false;
-    if (!label.empty()) {
-        read_lines(f, 0, [&](const BatchLine& line) {
-            std::string_view t = line.text;
-            while (!t.empty() && batch_is_delimiter(t.front())) t.remove_prefix(1);
-            if (t.size() < 2 || t[0] != ':' || t[1] == ':') return true;
-            if (batch_label(t.substr(1)) != label) return true;
-            found = true;
-            f.offset = line.next;
-            return false;
-        });
+    std::optional<uint32_t> to;
+    auto find = [&](const BatchFile& file) {
+        if (file.text) {
+            to = batch_text_label(*file.text, label, f.utf8);
+            return;
+        }
+        for (uint32_t at = 0;;) {
+            BatchLine line = batch_read_line(file.read, at, f.utf8);
+            if (line.end) return;
+            if (batch_line_label(line) == label) {
+                to = line.next;
+                return;
+            }
+            at = line.next;
+        }
+    };
+    // A break while the label is looked for asks; on N the GOTO goes on.
+    while (!label.empty()) {
+        try {
+            with_file(f, find);
+            break;
+        } catch (const Break&) {
+            on_break();
+        }
     }
-    if (found) {
+    if (to) {
+        f.offset = *to;
         jumped_ = true;
         return;
     }

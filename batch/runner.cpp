@@ -11,6 +11,7 @@
 #include "pc/vga.h"
 #include "pc/video.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -18,10 +19,14 @@ namespace batch {
 
 namespace {
 constexpr uint8_t kIntCtrlC = 0x23;
-// Lines run without a wait before the interpreter gives the machine a
-// tick, as reading a batch file from disk took its time: a loop with no
-// program in it leaves the clock running and Ctrl-Break heard.
+// On a host whose clock moves only while the program waits: the lines run
+// before the interpreter gives the machine a tick, as reading a batch file
+// from disk took its time, so that a loop with no program in it leaves the
+// clock running and Ctrl-Break heard.
 constexpr int kLinesPerTick = 64;
+constexpr size_t kReadAhead = 4096;
+// Batch files whose text is kept at once (a CALL chain's, mostly).
+constexpr size_t kTextsKept = 8;
 // CALLs inside CALLs: a batch file that calls itself ends here.
 constexpr size_t kCallDepthMax = 32;
 } // namespace
@@ -65,12 +70,20 @@ void BatchRunner::run_until(size_t depth) {
         try {
             step();
         } catch (const Break&) {
-            if (ask_break()) throw End{BATCH_EXIT_BREAK};
+            on_break();
         }
     }
 }
 
 void BatchRunner::pace() {
+    if (m_.host().real_time()) {
+        // The time the lines took has passed; its ticks come at the next
+        // safe point. The screen is shown as each tick comes.
+        if (m_.ticks() == shown_at_tick_) return;
+        shown_at_tick_ = m_.ticks();
+        m_.host().present(m_);
+        return;
+    }
     if (++lines_since_wait_ < kLinesPerTick) return;
     lines_since_wait_ = 0;
     m_.idle();
@@ -101,7 +114,7 @@ BatchLine BatchRunner::read_line(const Frame& f, uint32_t offset) {
     return first;
 }
 
-bool BatchRunner::with_file(const Frame& f, const std::function<void(const BatchRead&)>& use) {
+bool BatchRunner::with_file(const Frame& f, const std::function<void(const BatchFile&)>& use) {
     std::string here = m_.files.current_dir(f.drive);
     m_.files.set_current_dir(f.drive, f.folder);
     auto h = m_.files.open(f.path, pc::dos_open::kRead);
@@ -110,13 +123,31 @@ bool BatchRunner::with_file(const Frame& f, const std::function<void(const Batch
         say(std::string(msg::kBatchMissing) + shown(f.path));
         return false;
     }
-    auto read = [&](uint32_t at, uint8_t* buf, size_t n) -> size_t {
+    auto from_file = [&](uint32_t at, uint8_t* buf, size_t n) -> size_t {
         if (!m_.files.seek(h.value, int32_t(at), pc::dos_seek::kStart).ok) return 0;
         auto r = m_.files.read(h.value, buf, uint16_t(n));
         return r.ok ? r.value : 0;
     };
+    // Lines are short and a label is looked for line by line: the file is
+    // read a piece ahead, for as long as it stays open.
+    std::vector<uint8_t> ahead;
+    uint32_t ahead_at = 0;
+    auto read = [&](uint32_t at, uint8_t* buf, size_t n) -> size_t {
+        if (n >= kReadAhead) return from_file(at, buf, n);
+        if (at < ahead_at || at - ahead_at + n > ahead.size()) {
+            ahead.resize(kReadAhead);
+            ahead.resize(from_file(at, ahead.data(), kReadAhead));
+            ahead_at = at;
+        }
+        size_t from = at - ahead_at;
+        n = std::min(n, ahead.size() - std::min(from, ahead.size()));
+        std::copy_n(ahead.begin() + long(from), n, buf);
+        return n;
+    };
     try {
-        use(read);
+        BatchFile file{read, kept_text(h.value, read)};
+        if (file.text) file.read = batch_text_read(*file.text);
+        use(file);
         m_.files.close(h.value);
     } catch (...) {
         // A break in the middle of the read: the line is read again.
@@ -129,11 +160,29 @@ bool BatchRunner::with_file(const Frame& f, const std::function<void(const Batch
     return true;
 }
 
+std::shared_ptr<BatchText> BatchRunner::kept_text(uint16_t handle, const BatchRead& read) {
+    auto stamp = m_.files.stamp(handle);
+    if (!stamp) return nullptr;
+    auto key = std::pair(stamp->device, stamp->inode);
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        if (stamp->still(it->second->stamp)) return it->second;
+        texts_.erase(it);
+    }
+    // Changed of late, it is read from the file until it has settled.
+    if (!stamp->settled || stamp->size > BATCH_TEXT_MAX) return nullptr;
+    auto text = std::make_shared<BatchText>(batch_text(read, *stamp));
+    // Changed while it was read.
+    if (text->bytes.size() != stamp->size) return nullptr;
+    if (texts_.size() >= kTextsKept) texts_.clear();
+    texts_[key] = text;
+    return text;
+}
+
 void BatchRunner::read_lines(const Frame& f, uint32_t offset,
                              const std::function<bool(const BatchLine&)>& take) {
-    with_file(f, [&](const BatchRead& read) {
+    with_file(f, [&](const BatchFile& file) {
         for (;;) {
-            BatchLine line = batch_read_line(read, offset, f.utf8);
+            BatchLine line = batch_read_line(file.read, offset, f.utf8);
             if (line.end || !take(line)) break;
             offset = line.next;
         }
@@ -225,6 +274,10 @@ void BatchRunner::run_command(const BatchCommand& c) {
     }
 }
 
+void BatchRunner::on_break() {
+    if (ask_break()) throw End{BATCH_EXIT_BREAK};
+}
+
 bool BatchRunner::ask_break() {
     // The word Ctrl-Break left in the buffer is not the answer.
     while (auto k = m_.keyboard.peek()) {
@@ -290,7 +343,7 @@ BatchRunner::Frame BatchRunner::frame_for(std::string path, std::vector<std::str
     f.folder = m_.files.current_dir(f.drive);
     f.path = std::move(path);
     f.params = std::move(params);
-    with_file(f, [&](const BatchRead& read) { f.utf8 = batch_is_utf8(read); });
+    with_file(f, [&](const BatchFile& file) { f.utf8 = batch_is_utf8(file.read); });
     note_utf8(f);
     return f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "batch/environment.h"
+#include "batch/file_text.h"
 #include "batch/line_reader.h"
 #include "batch/parse.h"
 #include "pc/machine.h"
@@ -7,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +27,9 @@ constexpr int BATCH_EXIT_BREAK = 255; // the viewer ended it with Ctrl-Break
 // run through DOS EXEC on the same machine; nothing runs on the host.
 //
 // Each line is read from the file anew at the offset where the last one
-// ended, as DOS does, so no file stays open while a program runs. Ctrl-Break
+// ended, as DOS does, so no file stays open while a program runs; what was
+// read stands in for the file while the file's stamp says it is unchanged,
+// and a GOTO finds its label there. Ctrl-Break
 // (INT 23h, which the interpreter takes while it runs and which its
 // programs inherit) asks whether the batch file should end.
 class BatchRunner {
@@ -71,6 +76,9 @@ class BatchRunner {
     };
     std::optional<Output> out_;
     int lines_since_wait_ = 0;
+    uint64_t shown_at_tick_ = 0;
+    // The texts of the batch files read, by host device and inode.
+    std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<BatchText>> texts_;
     uint16_t own_psp_;
     pc::FarPtr old_ctrl_c_, ctrl_c_stub_;
 
@@ -84,11 +92,19 @@ class BatchRunner {
     BatchLine read_line(const Frame& f, uint32_t offset);
     void read_lines(const Frame& f, uint32_t offset,
                     const std::function<bool(const BatchLine&)>& take);
-    // Opens the frame's file for `use`; false, with the message said, when
-    // it cannot be opened.
-    bool with_file(const Frame& f, const std::function<void(const BatchRead&)>& use);
+    // The frame's file open for `use`: a reader on it, and its text when
+    // the file cannot have changed since it was read; false, with the
+    // message said, when it cannot be opened.
+    struct BatchFile {
+        BatchRead read;
+        std::shared_ptr<BatchText> text; // null: read from the file
+    };
+    bool with_file(const Frame& f, const std::function<void(const BatchFile&)>& use);
+    std::shared_ptr<BatchText> kept_text(uint16_t handle, const BatchRead& read);
     std::vector<std::string> params_of(const Frame& f) const;
     bool ask_break();
+    // Ctrl-Break came: the question, and the end of the batch file on J.
+    void on_break();
     void pace();
 
     // Messages go to the screen through the BIOS teletype; a command's

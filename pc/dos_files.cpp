@@ -2,6 +2,7 @@
 
 #include "pc/cp437.h"
 #include "pc/dos.h"
+#include "pc/dos_folder_names.h"
 #include "pc/dos_names.h"
 #include "pc/host_file.h"
 #include "pc/host_root.h"
@@ -132,10 +133,10 @@ uint16_t step(const HostRoot& root, std::string& here, const std::string& part, 
     int fd = root.open(here, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return fd == -ENOENT ? doserr::kPathNotFound : dos_error_for(-fd, false);
     int error = 0;
-    std::vector<DosName> names = dos_names_of_folder(fd, &error);
+    auto names = dos_folder_names(fd, &error);
     ::close(fd);
     if (error) return dos_error_for(error, false);
-    const DosName* found = dos_entry_for(names, part);
+    const DosName* found = dos_entry_for(*names, part);
     if (!found) return last ? doserr::kFileNotFound : doserr::kPathNotFound;
     here = join(here, found->host);
     return 0;
@@ -354,6 +355,12 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t offset, uint8_t ori
     if (pos < 0) return {false, 0, doserr::kInvalidFunction};
     f.pos = uint64_t(pos);
     return {true, dos_view(f.pos), 0};
+}
+
+std::optional<HostStamp> DosFiles::stamp(uint16_t handle) const {
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return std::nullopt;
+    return host_stamp(it->second.fd);
 }
 
 DosFiles::Result DosFiles::attributes(std::string_view path) {

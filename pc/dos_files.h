@@ -2,6 +2,7 @@
 #include "pc/dos_names.h"
 #include "pc/dos_result.h"
 #include "pc/far_ptr.h"
+#include "pc/host_stamp.h"
 
 #include <cstdint>
 #include <map>
@@ -70,6 +71,9 @@ class DosFiles {
     // 42h. Origin 0 start (the offset read as unsigned), 1 current
     // position, 2 end. Positions on the host are 64 bits wide.
     SeekResult seek(uint16_t handle, int32_t offset, uint8_t origin);
+    // Whether the open file changed since it was last read, as the host
+    // can tell it (see host_stamp.h); null for a handle that is not open.
+    std::optional<HostStamp> stamp(uint16_t handle) const;
     // 4300h: the file's attributes; error 2 or 3 when it is not there.
     Result attributes(std::string_view path);
     bool exists(std::string_view path) { return attributes(path).ok; }

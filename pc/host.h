@@ -32,6 +32,10 @@ class Host {
     // Time in microseconds since the host began; a machine switched on or
     // reset later counts its ticks from then.
     virtual uint64_t now_us() = 0;
+    // The clock runs on while the program works, as a terminal's or a
+    // window's does. A scripted host's moves only while the program waits:
+    // a program that never waits gives it time with Machine::idle.
+    virtual bool real_time() const { return false; }
 
     // The program waits. Sleep until machine time `deadline_us` or until
     // input arrives, whichever comes first. `keys_waiting` is false when the

@@ -53,6 +53,7 @@ class TerminalHost : public pc::Host {
     uint64_t input_deadline_us() const override;
 
     uint64_t now_us() override;
+    bool real_time() const override { return true; }
     void wait(uint64_t deadline_us, bool keys_waiting) override;
     void poll(pc::KeySink& sink) override;
     void keys_asked(pc::KeySink& sink) override;

@@ -61,6 +61,7 @@ class WindowHost : public pc::Host {
     WindowHost& operator=(const WindowHost&) = delete;
 
     uint64_t now_us() override;
+    bool real_time() const override { return !text_ || text_->real_time(); }
     void wait(uint64_t deadline_us, bool keys_waiting) override;
     void poll(pc::KeySink& sink) override;
     void keys_asked(pc::KeySink& sink) override;

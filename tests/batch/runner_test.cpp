@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -303,6 +306,15 @@ TEST(BatchRunner, PauseAndCtrlBreak) {
     });
 }
 
+// Headless, time moves only while a program waits: the interpreter gives
+// the machine its ticks, and the run's time limit ends an endless loop.
+TEST(BatchRunner, AnEndlessLoopEndsAtTheTimeout) {
+    BatchRig rig;
+    rig.files = {{"T.BAT", "@ECHO OFF\r\n:a\r\nGOTO a\r\n"}};
+    rig.timeout_ms = 2000;
+    EXPECT_EQ(rig.run({"T.BAT"}).code, host::HeadlessHost::kTimeoutCode);
+}
+
 TEST(BatchRunner, BrokenBatchFiles) {
     std::string junk;
     std::mt19937 rnd(12);
@@ -485,6 +497,64 @@ TEST(BatchRunner, Utf8BatchFilesShowTheirUmlauts) {
                  "berblick"},
                 0}});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// DOS read each line from the file afresh: a batch file that changes
+// itself runs on in what it has become, whether its text was read long
+// after its last change (kept between lines) or right after it.
+TEST(BatchRunner, ABatchFileThatChangesItselfRunsOnInItsNewText) {
+    const std::string same_size = "@ECHO OFF\r\nGOTO a\r\n:a\r\nTYPE B.TXT>T.BAT\r\nECHO alt\r\n";
+    std::string rewritten = same_size;
+    rewritten.replace(rewritten.find("alt"), 3, "neu");
+    const std::vector<Case> cases = {
+        {"it appends its next line",
+         {{"T.BAT", "@ECHO OFF\r\nECHO ECHO angehaengt>>T.BAT\r\n"}},
+         {},
+         "",
+         {"angehaengt"},
+         0},
+        {"it rewrites its next line, the size unchanged",
+         {{"T.BAT", same_size}, {"B.TXT", rewritten}},
+         {},
+         "",
+         {"neu"},
+         0,
+         {{"T.BAT", rewritten}}},
+        {"a GOTO finds a label it appended",
+         {{"T.BAT", "@ECHO OFF\r\nGOTO a\r\n:a\r\nECHO :neu>>T.BAT\r\nECHO ECHO neu "
+                    "erreicht>>T.BAT\r\nGOTO neu\r\nECHO nie\r\n"}},
+         {},
+         "",
+         {"neu erreicht"},
+         0},
+        {"a GOTO misses a label it removed",
+         {{"T.BAT", "@ECHO OFF\r\nGOTO a\r\n:a\r\nTYPE B.TXT>T.BAT\r\nGOTO a\r\n"},
+          {"B.TXT", "@ECHO OFF\r\nGOTO b\r\n:b\r\nTYPE B.TXT>T.BAT\r\nGOTO a\r\n"}},
+         {},
+         "",
+         {"Diese Sprungmarke fehlt in der Stapeldatei: A"},
+         1},
+    };
+    // The last change of every file of the rig an hour back.
+    auto settle = [](pc::Machine& m) {
+        timespec t[2];
+        clock_gettime(CLOCK_REALTIME, &t[0]);
+        t[0].tv_sec -= 3600;
+        t[1] = t[0];
+        for (const auto& e : std::filesystem::directory_iterator(m.config().drives.at('D')))
+            ASSERT_EQ(utimensat(AT_FDCWD, e.path().c_str(), t, 0), 0);
+    };
+    for (bool settled : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (settled ? ", settled" : ", just written"));
+            BatchRig rig;
+            rig.files = c.files;
+            auto r = rig.run({"T.BAT"}, settled ? +settle : nullptr);
+            EXPECT_EQ(r.screen, c.screen);
+            EXPECT_EQ(r.code, c.code);
+            for (const auto& [name, text] : c.made) EXPECT_EQ(rig.read(name), text) << name;
+        }
+    }
 }
 
 TEST(BatchRunner, UsageWithoutAFile) {

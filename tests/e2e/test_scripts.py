@@ -6,11 +6,13 @@ at hand (dash, bash, busybox sh, zsh), and in a tmux pane.
 
 Usage: test_scripts.py BIN_DIR [unittest arguments]
 """
+import fcntl
 import os
 import pty
 import select
 import shutil
 import signal
+import struct
 import tempfile
 import termios
 import time
@@ -68,6 +70,23 @@ class Script:
                 raise AssertionError(f"the program never took the terminal: {self.out!r}")
             self.read(0.02)
 
+    def wait_asking(self):
+        """Types a key that no mask holds and waits until the program has read
+        it: it reads keys only when it asks for one, so by then it has set up
+        its own Ctrl-Break handling, and a Ctrl-C is its answer, not a key
+        that came too early."""
+        slave = os.open(os.readlink(f"/proc/{self.pid}/fd/0"),
+                        os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            os.write(self.master, b"x")
+            end = time.monotonic() + harness.DEADLINE_S
+            while struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0"))[0]:
+                if time.monotonic() > end:
+                    raise AssertionError(f"the program never read a key: {self.out!r}")
+                self.read(0.02)
+        finally:
+            os.close(slave)
+
     def wait_shown(self, text):
         end = time.monotonic() + harness.DEADLINE_S
         while text.encode() not in self.out:
@@ -116,6 +135,7 @@ class PtyTest(unittest.TestCase):
                 s = self.script(argv, f'{harness.bin_file("waehle")} JN; echo $? > {rc}; '
                                 'echo weiter')
                 s.wait_raw()
+                s.wait_asking()
                 os.write(s.master, b"\x03")
                 status = s.end()
                 self.assertEqual(self.rc(), "255", s.out[-200:])
@@ -151,6 +171,10 @@ class TerminalTest(harness.PaneTestCase):
         for shell in ("dash", "bash"):
             with self.subTest(shell=shell):
                 p.line(f"{shell} -c '$B/waehle JN; echo RC=$?; echo weiter'")
+                p.wait_reading("waehle")
+                # A key no mask holds, read once waehle asks for keys: a
+                # Ctrl-C before that would come before its Ctrl-Break handler.
+                p.type("x")
                 p.wait_reading("waehle")
                 p.keys("C-c")
                 rc, _, lines = p.result()

@@ -38,6 +38,7 @@ class FakeHost : public pc::Host {
                             std::chrono::steady_clock::now() - start_)
                             .count());
     }
+    bool real_time() const override { return time_ == Time::Real; }
     void wait(uint64_t deadline, bool keys_waiting) override {
         ++waits;
         if (!keys_waiting && !keys_on_wait.empty()) {

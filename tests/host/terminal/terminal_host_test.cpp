@@ -517,8 +517,24 @@ TEST(TerminalHostDeathTest, TheJobsSignalsReachTheProgram) {
     }
 }
 
+// AddressSanitizer keeps the faults it reports for itself: the program's
+// handlers never see them in that build.
+#if defined(__SANITIZE_ADDRESS__)
+#define ASAN_OWNS_FAULTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ASAN_OWNS_FAULTS 1
+#endif
+#endif
+
 TEST(TerminalHostDeathTest, GivenBackOnFaultsAndAborts) {
-    for (int sig : {SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS}) {
+#ifdef ASAN_OWNS_FAULTS
+    const std::initializer_list<int> signals = {SIGTRAP, SIGABRT, SIGILL, SIGSYS};
+#else
+    const std::initializer_list<int> signals = {SIGTRAP, SIGABRT, SIGSEGV, SIGBUS,
+                                                SIGFPE,  SIGILL,  SIGSYS};
+#endif
+    for (int sig : signals) {
         Pty pty;
         termios found = pty.modes();
         EXPECT_EXIT(as_a_script(
