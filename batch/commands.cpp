@@ -2,7 +2,14 @@
 #include "batch/file_text.h"
 #include "batch/messages.h"
 #include "batch/runner.h"
+#include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/dos_dirs.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+#include "pc/programs.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,7 +80,7 @@ void BatchRunner::emit(std::string_view bytes) {
 void BatchRunner::echo(const BatchCommand& c) {
     std::string_view word = batch_trim(c.arg);
     if (!c.echo_dot) {
-        std::string upper = batch_upper(word);
+        std::string upper = pc::cp437_upper_ascii_letters(word);
         if (upper == "ON" || upper == "OFF") {
             echo_ = upper == "ON";
             return;
@@ -258,7 +265,7 @@ void BatchRunner::cd(const BatchCommand& c) {
     std::string_view arg = c.arg;
     if (arg.empty() || (arg.size() == 2 && arg[1] == ':')) {
         int d = arg.empty() ? m_.dos.current_disk_without_break()
-                            : uint8_t(batch_upper(arg.substr(0, 1))[0]) - 'A';
+                            : uint8_t(pc::cp437_upper_ascii_letters(arg.substr(0, 1))[0]) - 'A';
         auto r = m_.files.resolve(std::string(1, char('A' + d)) + ":.");
         if (r.error || r.drive_not_ready) {
             say(std::string(r.drive_not_ready ? msg::kDriveNotReady : msg::kNoDrive) + shown(arg));

@@ -1,18 +1,13 @@
 #include "batch/environment.h"
 
+#include "pc/cp437.h"
+
 #include <algorithm>
 
 namespace batch {
 
-std::string batch_upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
-}
-
 const std::string* BatchEnvironment::get(std::string_view name) const {
-    std::string key = batch_upper(name);
+    std::string key = pc::cp437_upper_ascii_letters(name);
     for (const auto& [n, v] : vars_)
         if (n == key) return &v;
     return nullptr;
@@ -25,7 +20,7 @@ size_t entry_size(std::string_view name, std::string_view value) {
 } // namespace
 
 bool BatchEnvironment::set(std::string_view name, std::string value) {
-    std::string key = batch_upper(name);
+    std::string key = pc::cp437_upper_ascii_letters(name);
     auto it =
         std::find_if(vars_.begin(), vars_.end(), [&](const auto& e) { return e.first == key; });
     size_t old = it == vars_.end() ? 0 : entry_size(it->first, it->second);

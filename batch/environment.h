@@ -30,7 +30,4 @@ class BatchEnvironment {
     size_t size_ = 1;
 };
 
-// A to Z in upper case, every other byte as it is (DOS keeps umlauts).
-std::string batch_upper(std::string_view s);
-
 } // namespace batch

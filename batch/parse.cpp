@@ -1,6 +1,7 @@
 #include "batch/parse.h"
 
 #include "batch/environment.h"
+#include "pc/cp437.h"
 
 #include <cstdlib>
 
@@ -87,12 +88,12 @@ const BatchInternal* joined_internal(std::string_view upper) {
 bool parse_if(std::string_view s, BatchCommand& c) {
     s = batch_skip_blanks(s);
     std::string_view w = first_word(s);
-    if (batch_upper(w) == "NOT") {
+    if (pc::cp437_upper_ascii_letters(w) == "NOT") {
         c.negate = true;
         s = batch_skip_blanks(s.substr(w.size()));
         w = first_word(s);
     }
-    std::string key = batch_upper(w);
+    std::string key = pc::cp437_upper_ascii_letters(w);
     if (key == "ERRORLEVEL" || key == "EXIST") {
         s = skip_delimiters(s.substr(w.size()));
         std::string_view operand = first_word(s);
@@ -137,14 +138,14 @@ bool parse_for(std::string_view s, BatchCommand& c) {
     s = s.substr(2);
     if (!s.empty() && !is_blank(s[0])) return false;
     s = batch_skip_blanks(s);
-    if (batch_upper(first_word(s)) != "IN") return false;
+    if (pc::cp437_upper_ascii_letters(first_word(s)) != "IN") return false;
     s = batch_skip_blanks(s.substr(2));
     if (s.empty() || s[0] != '(') return false;
     size_t close = s.find(')');
     if (close == std::string_view::npos) return false;
     c.items = batch_words(s.substr(1, close - 1));
     s = batch_skip_blanks(s.substr(close + 1));
-    if (batch_upper(first_word(s)) != "DO") return false;
+    if (pc::cp437_upper_ascii_letters(first_word(s)) != "DO") return false;
     s = batch_skip_blanks(s.substr(2));
     if (s.empty()) return false;
     c.then = std::string(s);
@@ -187,7 +188,7 @@ std::string batch_label(std::string_view text) {
     std::string_view w = first_word(text);
     if (size_t plus = w.find_first_of("+<>|"); plus != std::string_view::npos)
         w = w.substr(0, plus);
-    return batch_upper(w.substr(0, 8));
+    return pc::cp437_upper_ascii_letters(w.substr(0, 8));
 }
 
 BatchCommand batch_parse(std::string_view line) {
@@ -200,7 +201,7 @@ BatchCommand batch_parse(std::string_view line) {
     if (s.empty() || s.front() == ':') return c;
 
     std::string stripped;
-    const BatchInternal* first = batch_internal(batch_upper(command_word(s)));
+    const BatchInternal* first = batch_internal(pc::cp437_upper_ascii_letters(command_word(s)));
     if (!first || (first->syntax != BatchSyntax::Remark && first->syntax != BatchSyntax::Loop)) {
         if (!take_redirects(s, stripped, c)) {
             c.verb = BatchVerb::SyntaxError;
@@ -211,7 +212,7 @@ BatchCommand batch_parse(std::string_view line) {
     }
 
     std::string_view word = command_word(s);
-    std::string upper = batch_upper(word);
+    std::string upper = pc::cp437_upper_ascii_letters(word);
     const BatchInternal* in = batch_internal(upper);
     if (!in) {
         if ((in = joined_internal(upper))) word = word.substr(0, in->name.size());

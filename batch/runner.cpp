@@ -3,7 +3,13 @@
 #include "batch/expand.h"
 #include "batch/messages.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/dos_dirs.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+#include "pc/vectors.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -330,7 +336,7 @@ BatchRunner::Frame BatchRunner::frame_for(std::string path, std::vector<std::str
     Frame f;
     f.drive = m_.dos.current_disk_without_break();
     if (path.size() >= 2 && path[1] == ':') {
-        f.drive = uint8_t(batch_upper(path.substr(0, 1))[0]) - 'A';
+        f.drive = uint8_t(pc::cp437_upper_ascii_letters(path.substr(0, 1))[0]) - 'A';
     } else {
         path = std::string(1, char('A' + f.drive)) + ":" + path;
     }
@@ -348,7 +354,7 @@ std::string BatchRunner::batch_file(std::string_view word, bool any_extension) c
     size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (dot == std::string::npos) {
         name += ".BAT";
-    } else if (!any_extension && batch_upper(name.substr(dot)) != ".BAT") {
+    } else if (!any_extension && pc::cp437_upper_ascii_letters(name.substr(dot)) != ".BAT") {
         return {};
     }
     auto a = m_.files.attributes(name);

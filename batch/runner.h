@@ -4,6 +4,7 @@
 #include "batch/line_reader.h"
 #include "batch/parse.h"
 #include "pc/machine.h"
+#include "pc/vga.h"
 
 #include <cstdint>
 #include <functional>

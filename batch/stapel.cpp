@@ -2,7 +2,9 @@
 
 #include "batch/messages.h"
 #include "batch/runner.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 void stapel_main(pc::Machine& m) {
     auto tail = m.dos.command_tail();

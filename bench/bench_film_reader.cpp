@@ -3,6 +3,7 @@
 // records painted on the way forward and on the way back; and the text
 // renderer's cells a second. The ratios between them are printed at the end.
 #include "host/headless/headless_host.h"
+#include "pc/memory.h"
 #include "player/core/con.h"
 #include "player/core/film_format.h"
 #include "player/core/film_reader.h"

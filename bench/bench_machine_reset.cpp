@@ -1,8 +1,10 @@
-// A machine switched on anew against one reset, and the key prompt run on
-// each: what a whole-program fuzzer or a batch of runs pays per run.
+// A machine switched on anew against one reset (which builds a new set of
+// devices on the machine's own storage), and the key prompt run on each:
+// what a whole-program fuzzer or a batch of runs pays per run.
 #include "host/headless/headless_host.h"
 #include "keyprompt/waehle.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "bench/demo_screen.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
+#include "pc/vga.h"
 #include "tools/pcx/demo_pictures.h"
 
 #include <SDL.h>

@@ -5,6 +5,7 @@
 #include "batch/environment.h"
 #include "batch/expand.h"
 #include "fuzz/fuzz_support.h"
+#include "pc/cp437.h"
 
 #include <algorithm>
 
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Names are upper case and stand once.
     const auto& e = env.entries();
     for (size_t i = 0; i < e.size(); ++i) {
-        fuzz::expect(e[i].first == batch::batch_upper(e[i].first), "names are upper case");
+        fuzz::expect(e[i].first == pc::cp437_upper_ascii_letters(e[i].first),
+                     "names are upper case");
         for (size_t j = i + 1; j < e.size(); ++j)
             fuzz::expect(e[i].first != e[j].first, "a name stands once");
     }

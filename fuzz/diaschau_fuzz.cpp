@@ -5,6 +5,8 @@
 // on a picture too large to load (or at the rig's timeout), and gives back
 // every vector it took.
 #include "fuzz/fuzz_support.h"
+#include "pc/vectors.h"
+#include "pc/video.h"
 #include "slideshow/diaschau.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,6 +6,7 @@
 // resolution named; a name that is its own unique 8.3 form opens its file;
 // the 8.3 form of a name is its own 8.3 form.
 #include "fuzz/fuzz_support.h"
+#include "pc/dos_files.h"
 #include "pc/dos_names.h"
 
 #include <algorithm>

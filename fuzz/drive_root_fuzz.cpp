@@ -8,6 +8,7 @@
 // return, and the folder beside it is the same at the end.
 #include "fuzz/fuzz_support.h"
 #include "pc/dos_dirs.h"
+#include "pc/dos_files.h"
 #include "pc/host_root.h"
 
 #include <fcntl.h>

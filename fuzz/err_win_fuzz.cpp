@@ -5,6 +5,7 @@
 // within their width; the window takes an offered action, or ends the
 // program with 1 when that is the action, and gives back what it took.
 #include "fuzz/fuzz_support.h"
+#include "pc/vectors.h"
 #include "player/core/player_exit.h"
 #include "player/core/vsplay.h"
 #include "player/services/err_win.h"

@@ -4,6 +4,7 @@
 // exactly the records that frame soundly in a window, and on a film that
 // does not frame soundly it ends the program with exit code 1.
 #include "fuzz/fuzz_support.h"
+#include "pc/memory.h"
 #include "player/core/film_format.h"
 #include "player/core/film_reader.h"
 #include "player/core/player_exit.h"

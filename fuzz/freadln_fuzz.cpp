@@ -2,6 +2,7 @@
 // rule it keeps: each chunk is a line with its CR LF when both lie within
 // the next 30 bytes, else those 30 bytes.
 #include "fuzz/fuzz_support.h"
+#include "pc/dos_files.h"
 #include "slideshow/freadln.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 
 #include "host/headless/key_list.h"
 #include "host/headless/snapshot.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,8 @@
 // The run-length decoders on arbitrary data, the first byte choosing the
 // mode: nothing outside the mode's picture is touched.
 #include "fuzz/fuzz_support.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 #include "slideshow/pcx_screen.h"
 
 #include <algorithm>

@@ -6,6 +6,8 @@
 #include "apps/common/programs.h"
 #include "batch/stapel.h"
 #include "fuzz/fuzz_support.h"
+#include "pc/programs.h"
+#include "pc/vectors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz::split_parts(data, size, 2);

@@ -4,6 +4,7 @@
 // Every run ends with one of the player's exit codes (or the rig's timeout),
 // gives back every vector it took, and leaves a whole text screen.
 #include "fuzz/fuzz_support.h"
+#include "pc/vectors.h"
 #include "player/core/vsplay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

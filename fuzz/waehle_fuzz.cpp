@@ -5,6 +5,7 @@
 // 255 after Ctrl-Break, or at the rig's timeout; and gives back its vectors.
 #include "fuzz/fuzz_support.h"
 #include "keyprompt/waehle.h"
+#include "pc/vectors.h"
 
 #include <algorithm>
 #include <cctype>

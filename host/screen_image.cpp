@@ -1,6 +1,8 @@
 #include "host/screen_image.h"
 
 #include "host/font/cp437_font.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <algorithm>
 

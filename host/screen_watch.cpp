@@ -2,6 +2,9 @@
 
 #include "host/screen_image.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <bit>
 #include <cstring>

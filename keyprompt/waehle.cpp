@@ -1,5 +1,11 @@
 #include "keyprompt/waehle.h"
 
+#include "pc/cp437.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/vectors.h"
+#include "pc/video.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,10 +34,6 @@ constexpr std::array<std::string_view, 11> kHelpLines = {
     "ckgegeben.",
     "",
 };
-
-uint8_t upcase(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? uint8_t(c - ('a' - 'A')) : c;
-}
 
 std::vector<std::vector<uint8_t>> split_params(const std::vector<uint8_t>& tail) {
     std::vector<std::vector<uint8_t>> params;
@@ -139,10 +141,10 @@ void waehle_main(pc::Machine& m) {
 
     std::vector<uint8_t> mask = params.front();
     if (mask.size() > kMaskMax) mask.resize(kMaskMax);
-    for (auto& c : mask) c = upcase(c);
+    for (auto& c : mask) c = pc::cp437_upper_ascii_letters(c);
 
     for (;;) {
-        int pos = mask_position(mask, upcase(con.read_key()));
+        int pos = mask_position(mask, pc::cp437_upper_ascii_letters(con.read_key()));
         if (pos != 0) con.exit(uint8_t(pos));
     }
 }

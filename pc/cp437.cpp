@@ -158,4 +158,48 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8, std::string* bad
     return out;
 }
 
+namespace {
+template <uint8_t (*Rule)(uint8_t)> std::string upper_by(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(Rule(uint8_t(c)));
+    return out;
+}
+} // namespace
+
+uint8_t cp437_upper_ascii_letters(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c;
+}
+
+std::string cp437_upper_ascii_letters(std::string_view s) {
+    return upper_by<cp437_upper_ascii_letters>(s);
+}
+
+uint8_t cp437_upper_ascii_and_umlauts(uint8_t c) {
+    switch (c) {
+    case 0x84:
+        return 0x8E;
+    case 0x94:
+        return 0x99;
+    case 0x81:
+        return 0x9A;
+    default:
+        return cp437_upper_ascii_letters(c);
+    }
+}
+
+uint8_t cp437_upper_dos(uint8_t c) {
+    struct Pair {
+        uint8_t lower, upper;
+    };
+    static constexpr Pair kCapitals[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                         {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+    for (const auto& p : kCapitals)
+        if (p.lower == c) return p.upper;
+    return cp437_upper_ascii_letters(c);
+}
+
+std::string cp437_upper_dos(std::string_view s) {
+    return upper_by<cp437_upper_dos>(s);
+}
+
 } // namespace pc

@@ -7,6 +7,21 @@
 
 namespace pc {
 
+// Upper case by three rules, each over code page 437 bytes; every byte the
+// rule does not name stays as it is.
+// a-z become A-Z: the rule of the batch language's words and names, and of
+// program names.
+uint8_t cp437_upper_ascii_letters(uint8_t c);
+std::string cp437_upper_ascii_letters(std::string_view s);
+// a-z become A-Z, and the umlauts ä ö ü (84h 94h 81h) become
+// Ä Ö Ü (8Eh 99h 9Ah): the film player's rule for its options, names and
+// keys.
+uint8_t cp437_upper_ascii_and_umlauts(uint8_t c);
+// Upper case as DOS has it for code page 437 in file names: a-z and each
+// accented letter that has a capital of its own.
+uint8_t cp437_upper_dos(uint8_t c);
+std::string cp437_upper_dos(std::string_view s);
+
 // Code page 437 as the PC's screen shows it: 01h-1Fh and 7Fh are the glyphs
 // (☺ ☻ ♥ ... ⌂), not control codes. 00h is U+0000, a blank cell.
 char32_t cp437_to_unicode(uint8_t ch);

@@ -1,7 +1,13 @@
 #include "pc/dos.h"
 
+#include "pc/dos_files.h"
+#include "pc/dos_memory.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/programs.h"
 #include "pc/timing.h"
+#include "pc/vectors.h"
+#include "pc/video.h"
 
 namespace pc {
 

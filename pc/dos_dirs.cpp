@@ -1,5 +1,7 @@
 #include "pc/dos_dirs.h"
 
+#include "pc/dos.h"
+#include "pc/dos_files.h"
 #include "pc/dos_names.h"
 #include "pc/host_root.h"
 #include "pc/machine.h"

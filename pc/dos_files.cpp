@@ -1,10 +1,16 @@
 #include "pc/dos_files.h"
 
+#include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/dos_folder_names.h"
 #include "pc/dos_names.h"
 #include "pc/host_file.h"
 #include "pc/host_root.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/vectors.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -143,7 +149,7 @@ DosFiles::Resolved DosFiles::resolve(std::string_view path) const {
     std::string_view rest = path;
     char letter = char('A' + m_.dos.current_disk_without_break());
     if (path.size() >= 2 && path[1] == ':') {
-        letter = char(dos_upper(uint8_t(path[0])));
+        letter = char(cp437_upper_dos(uint8_t(path[0])));
         rest = path.substr(2);
     }
     r.drive = letter - 'A';

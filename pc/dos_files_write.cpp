@@ -1,5 +1,6 @@
 #include "pc/dos_files.h"
 
+#include "pc/dos.h"
 #include "pc/dos_dirs.h"
 #include "pc/dos_names.h"
 #include "pc/host_file.h"

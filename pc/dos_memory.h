@@ -2,9 +2,16 @@
 #include "pc/dos_result.h"
 #include "pc/memory.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pc {
+
+// The segment past the last paragraph of `memory_kb` KB of conventional
+// memory, as the DOS arena ends there.
+constexpr uint16_t dos_arena_end(uint32_t memory_kb) {
+    return uint16_t(std::min<uint32_t>(map::kFirstFreeSeg + memory_kb * 64, map::kArenaEndSeg));
+}
 
 // DOS memory blocks: a chain of memory control blocks ('M', last one 'Z')
 // over the paragraphs from the first free segment up to the top of the

@@ -49,7 +49,7 @@ AliasBasis alias_basis(std::string_view host_name) {
         size_t used = c.length ? c.length : rest.size();
         std::optional<uint8_t> b;
         if (c.status == Utf8Char::Status::Ok) b = unicode_to_cp437(c.cp);
-        cp += b && valid_name_char(*b) ? char(dos_upper(*b)) : (b == ' ' ? ' ' : '_');
+        cp += b && valid_name_char(*b) ? char(cp437_upper_dos(*b)) : (b == ' ' ? ' ' : '_');
         rest.remove_prefix(used);
     }
     std::erase(cp, ' ');
@@ -76,24 +76,6 @@ std::string next_free_alias(const AliasBasis& a, const std::set<std::string>& ta
 
 } // namespace
 
-uint8_t dos_upper(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
-    struct Pair {
-        uint8_t lower, upper;
-    };
-    static constexpr Pair kCapitals[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
-                                         {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
-    for (const auto& p : kCapitals)
-        if (p.lower == c) return p.upper;
-    return c;
-}
-
-std::string dos_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(dos_upper(uint8_t(c)));
-    return out;
-}
-
 bool dos_fits_83(std::string_view name) {
     size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
@@ -114,8 +96,9 @@ std::vector<DosName> dos_names(std::vector<std::string> host_names) {
     for (auto& host : host_names) {
         DosName n{std::move(host), std::nullopt, {}};
         n.long_name = host_name_to_cp437(n.host);
-        if (n.long_name && dos_fits_83(*n.long_name) && !taken.count(dos_upper(*n.long_name))) {
-            n.short_name = dos_upper(*n.long_name);
+        if (n.long_name && dos_fits_83(*n.long_name) &&
+            !taken.count(cp437_upper_dos(*n.long_name))) {
+            n.short_name = cp437_upper_dos(*n.long_name);
             taken.insert(n.short_name);
         }
         names.push_back(std::move(n));
@@ -152,7 +135,7 @@ std::string dos_short_name(std::string_view name) {
     int room = 8;
     bool dot = false;
     for (uint8_t c : name) {
-        c = dos_upper(c);
+        c = cp437_upper_dos(c);
         if (c <= 0x20) continue;
         if (c == '.') {
             if (!dot) {
@@ -178,9 +161,9 @@ const DosName* dos_entry_for(const std::vector<DosName>& names, std::string_view
     if (typed.size() > 1 && typed.back() == '.' && typed != "..") typed.remove_suffix(1);
     for (const auto& n : names)
         if (n.long_name == typed) return &n;
-    std::string wanted = dos_upper(typed);
+    std::string wanted = cp437_upper_dos(typed);
     for (const auto& n : names)
-        if (n.long_name && dos_upper(*n.long_name) == wanted) return &n;
+        if (n.long_name && cp437_upper_dos(*n.long_name) == wanted) return &n;
     for (const auto& n : names)
         if (n.short_name == wanted) return &n;
     return nullptr;
@@ -199,7 +182,7 @@ DosDevice dos_device_named(std::string_view component) {
     };
     // "PRN:" names the device as well as "PRN".
     if (!component.empty() && component.back() == ':') component.remove_suffix(1);
-    std::string base = dos_upper(component.substr(0, component.find('.')));
+    std::string base = cp437_upper_dos(component.substr(0, component.find('.')));
     for (const auto& d : kDevices)
         if (d.name == base) return d.device;
     return DosDevice::None;

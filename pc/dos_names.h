@@ -54,9 +54,4 @@ DosDevice dos_device_named(std::string_view component);
 // characters, a second dot dropped.
 std::string dos_short_name(std::string_view name);
 
-// Upper case as DOS has it for code page 437, the accented letters with a
-// capital of their own included.
-uint8_t dos_upper(uint8_t c);
-std::string dos_upper(std::string_view s);
-
 } // namespace pc

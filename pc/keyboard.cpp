@@ -1,6 +1,8 @@
 #include "pc/keyboard.h"
 
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/vectors.h"
 
 namespace pc {
 
@@ -15,45 +17,45 @@ uint16_t advance(uint16_t p) {
 }
 } // namespace
 
-Keyboard::Keyboard(Machine& m) : m_(m) {
-    m_.mem.write16(at(bda::kKbdHead), bda::kKbdBuffer);
-    m_.mem.write16(at(bda::kKbdTail), bda::kKbdBuffer);
+Keyboard::Keyboard(Machine& m, Memory& mem) : m_(m), mem_(mem) {
+    mem_.write16(at(bda::kKbdHead), bda::kKbdBuffer);
+    mem_.write16(at(bda::kKbdTail), bda::kKbdBuffer);
 }
 
 int Keyboard::count() const {
-    int head = m_.mem.read16(at(bda::kKbdHead)), tail = m_.mem.read16(at(bda::kKbdTail));
+    int head = mem_.read16(at(bda::kKbdHead)), tail = mem_.read16(at(bda::kKbdTail));
     int n = (tail - head) / 2;
     return n < 0 ? n + 16 : n;
 }
 
 std::optional<uint16_t> Keyboard::front() const {
-    uint16_t head = m_.mem.read16(at(bda::kKbdHead));
-    if (head == m_.mem.read16(at(bda::kKbdTail))) return std::nullopt;
-    return m_.mem.read16(at(head));
+    uint16_t head = mem_.read16(at(bda::kKbdHead));
+    if (head == mem_.read16(at(bda::kKbdTail))) return std::nullopt;
+    return mem_.read16(at(head));
 }
 
 void Keyboard::pop() {
-    m_.mem.write16(at(bda::kKbdHead), advance(m_.mem.read16(at(bda::kKbdHead))));
+    mem_.write16(at(bda::kKbdHead), advance(mem_.read16(at(bda::kKbdHead))));
 }
 
 bool Keyboard::push(uint16_t word) {
-    uint16_t tail = m_.mem.read16(at(bda::kKbdTail));
+    uint16_t tail = mem_.read16(at(bda::kKbdTail));
     uint16_t next = advance(tail);
-    if (next == m_.mem.read16(at(bda::kKbdHead))) {
+    if (next == mem_.read16(at(bda::kKbdHead))) {
         // The BIOS beeps at a key it has no room for.
         m_.host().speaker(440);
         m_.host().speaker(0);
         return false;
     }
-    m_.mem.write16(at(tail), word);
-    m_.mem.write16(at(bda::kKbdTail), next);
+    mem_.write16(at(tail), word);
+    mem_.write16(at(bda::kKbdTail), next);
     return true;
 }
 
 void Keyboard::ctrl_break() {
-    m_.mem.write16(at(bda::kKbdHead), bda::kKbdBuffer);
-    m_.mem.write16(at(bda::kKbdTail), bda::kKbdBuffer);
-    m_.mem.write8(at(bda::kBreakFlag), uint8_t(m_.mem.read8(at(bda::kBreakFlag)) | 0x80));
+    mem_.write16(at(bda::kKbdHead), bda::kKbdBuffer);
+    mem_.write16(at(bda::kKbdTail), bda::kKbdBuffer);
+    mem_.write8(at(bda::kBreakFlag), uint8_t(mem_.read8(at(bda::kBreakFlag)) | 0x80));
     m_.vectors.raise(0x1B);
     push(0x0000);
 }

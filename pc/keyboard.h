@@ -7,6 +7,7 @@
 namespace pc {
 
 class Machine;
+class Memory;
 
 // The BIOS keyboard: the type-ahead buffer in the BIOS data area (16 words,
 // head and tail at 40:1A and 40:1C, so 15 keys fit) and INT 16h.
@@ -14,7 +15,8 @@ class Keyboard : public KeySink {
   public:
     static constexpr int kCapacity = 15;
 
-    explicit Keyboard(Machine& m);
+    // The buffer in `mem`; waiting for a key idles `m`.
+    Keyboard(Machine& m, Memory& mem);
 
     // INT 16h function 00h: waits for a key and takes it.
     uint16_t read();
@@ -41,6 +43,7 @@ class Keyboard : public KeySink {
 
   private:
     Machine& m_;
+    Memory& mem_;
     int vain_polls_ = 0;
     std::optional<uint16_t> front() const;
     // The first key, from the host if the buffer has none.

@@ -1,11 +1,15 @@
 #include "pc/machine.h"
 
+#include "pc/devices.h"
+#include "pc/programs.h"
 #include "pc/timing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace pc {
 
@@ -21,11 +25,6 @@ constexpr FarPtr bda_at(uint16_t off) {
     return {map::kBiosDataSeg, off};
 }
 
-uint16_t arena_end(uint32_t kb) {
-    uint32_t end = map::kFirstFreeSeg + kb * 64;
-    return uint16_t(std::min<uint32_t>(end, map::kArenaEndSeg));
-}
-
 uint32_t local_time_ticks() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -35,11 +34,34 @@ uint32_t local_time_ticks() {
 }
 } // namespace
 
+// The devices live in storage of their own, at one address for the
+// machine's life, so that the machine's names for them stay bound while a
+// reset replaces the whole set.
+struct Machine::Board {
+    explicit Board(Machine& m) { build(m); }
+    ~Board() { clear(); }
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // A set that fails to come up leaves the board empty.
+    void build(Machine& m) { devices = std::construct_at(reinterpret_cast<Devices*>(storage), m); }
+    void clear() {
+        if (devices) std::destroy_at(std::exchange(devices, nullptr));
+    }
+
+    ProgramTable program_table;
+    Devices* devices = nullptr;
+    alignas(Devices) std::byte storage[sizeof(Devices)];
+};
+
 Machine::Machine(Host& host, MachineConfig cfg)
-    : host_(host), cfg_(std::move(cfg)), vectors(mem),
-      dos_memory(mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb)), pic(ports), pit(ports),
-      speaker(host, ports, pit), keyboard(*this), video(*this), vga(*this), crt_status(ports, vga),
-      dos(*this), files(*this) {
+    : host_(host), cfg_(std::move(cfg)), board_(std::make_unique<Board>(*this)),
+      mem(board_->devices->mem), vectors(board_->devices->vectors),
+      dos_memory(board_->devices->dos_memory), ports(board_->devices->ports),
+      pic(board_->devices->pic), pit(board_->devices->pit), speaker(board_->devices->speaker),
+      keyboard(board_->devices->keyboard), video(board_->devices->video), vga(board_->devices->vga),
+      crt_status(board_->devices->crt_status), dos(board_->devices->dos),
+      files(board_->devices->files), program_table(board_->program_table) {
     power_on();
 }
 
@@ -50,14 +72,6 @@ Machine::~Machine() {
     resident_.clear();
 }
 
-namespace {
-// A device as it comes new, in the place of the old one.
-template <class T, class... Args> void renew(T& device, Args&&... args) {
-    std::destroy_at(&device);
-    std::construct_at(&device, std::forward<Args>(args)...);
-}
-} // namespace
-
 void Machine::reset(MachineConfig cfg) {
     if (programs_.size() > 1) throw std::logic_error("a machine is reset while a program runs");
     // Resident code first: its handlers and threads may still use the
@@ -65,29 +79,22 @@ void Machine::reset(MachineConfig cfg) {
     resident_.clear();
     programs_.resize(1);
     programs_.front().clear();
-    speaker.silence();
+    if (board_->devices) speaker.silence();
 
     cfg_ = std::move(cfg);
-    mem.clear();
-    renew(vectors, mem);
-    renew(dos_memory, mem, map::kFirstFreeSeg, arena_end(cfg_.memory_kb));
-    ports.clear();
-    renew(pic, ports);
-    renew(pit, ports);
-    renew(speaker, host_, ports, pit);
-    renew(keyboard, *this);
-    renew(video, *this);
-    renew(vga, *this);
-    renew(crt_status, ports, vga);
-    renew(dos, *this);
-    renew(files, *this);
-
+    board_->clear();
     if_ = true;
     quiet_until_.reset();
     tick_watches_.clear();
     delivering_ = false;
     late_by_us_ = 0;
-    power_on();
+    try {
+        board_->build(*this);
+        power_on();
+    } catch (...) {
+        board_->clear();
+        throw;
+    }
 }
 
 void Machine::power_on() {
@@ -285,6 +292,7 @@ void Machine::out16(uint16_t port, uint16_t v) {
 }
 
 uint16_t Machine::execute(const std::function<void(Machine&)>& program) {
+    if (!board_->devices) throw std::logic_error("a machine without devices runs a program");
     uint16_t code = 0;
     programs_.emplace_back();
     try {

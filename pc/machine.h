@@ -1,30 +1,33 @@
 #pragma once
-#include "pc/crt_status.h"
-#include "pc/dos.h"
-#include "pc/dos_files.h"
-#include "pc/dos_memory.h"
+#include "pc/far_ptr.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
-#include "pc/memory.h"
-#include "pc/pic.h"
-#include "pc/pit.h"
-#include "pc/ports.h"
-#include "pc/programs.h"
-#include "pc/speaker.h"
 #include "pc/typed_store.h"
-#include "pc/vectors.h"
-#include "pc/vga.h"
-#include "pc/video.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pc {
+
+class CrtStatus;
+class Dos;
+class DosFiles;
+class DosMemory;
+class Keyboard;
+class Memory;
+class Pic;
+class Pit;
+class Ports;
+class ProgramTable;
+class Speaker;
+class Vectors;
+class Vga;
+class Video;
 
 struct MachineConfig {
     bool mono = false;                  // monochrome adapter (equipment bits 4-5 = 11)
@@ -61,9 +64,12 @@ struct TickWatch {
 };
 
 class Machine {
-    // First, so that the devices below can read them while they are made.
+    // First, so that the devices can read them while they are made.
     Host& host_;
     MachineConfig cfg_;
+    // Where the devices (pc/devices.h) stand; each reset puts a new set there.
+    struct Board;
+    std::unique_ptr<Board> board_;
 
   public:
     Machine(Host& host, MachineConfig cfg = {});
@@ -73,29 +79,32 @@ class Machine {
 
     // Power-on again, with `cfg`: memory, vectors, BIOS data, DOS, devices
     // and what stayed resident are as a new machine on this host would have
-    // them; the clock counts from now. Not while a program runs.
+    // them; the clock counts from now. Not while a program runs. Should the
+    // new devices fail to come up (the exception passes through), the
+    // machine is without devices: it runs nothing until a reset succeeds.
     void reset(MachineConfig cfg);
 
     Host& host() { return host_; }
     const MachineConfig& config() const { return cfg_; }
 
-    Memory mem;
-    Vectors vectors;
-    DosMemory dos_memory;
-    // The I/O bus; each device below takes its own ports on it as it is made.
-    Ports ports;
-    Pic pic;
-    Pit pit;
-    Speaker speaker;
-    Keyboard keyboard;
-    Video video;
-    Vga vga;
-    CrtStatus crt_status;
-    Dos dos;
-    DosFiles files;
+    // The devices, as they stand on the board (pc/devices.h, which includes
+    // each one's header).
+    Memory& mem;
+    Vectors& vectors;
+    DosMemory& dos_memory;
+    Ports& ports;
+    Pic& pic;
+    Pit& pit;
+    Speaker& speaker;
+    Keyboard& keyboard;
+    Video& video;
+    Vga& vga;
+    CrtStatus& crt_status;
+    Dos& dos;
+    DosFiles& files;
     // What EXEC can load: the programs on the PC's disk, which the apps put
     // there. A reset leaves them.
-    ProgramTable program_table;
+    ProgramTable& program_table;
 
     // INT 11h
     uint16_t equipment() const;

@@ -1,18 +1,14 @@
 #include "pc/programs.h"
 
-namespace pc {
+#include "pc/cp437.h"
 
-namespace {
-uint8_t upper_ascii(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
-}
-} // namespace
+namespace pc {
 
 std::string program_base_name(std::string_view dos_name) {
     if (size_t cut = dos_name.find_last_of("\\/:"); cut != std::string_view::npos)
         dos_name.remove_prefix(cut + 1);
     std::string name;
-    for (uint8_t c : dos_name) name += char(upper_ascii(c));
+    for (uint8_t c : dos_name) name += char(cp437_upper_ascii_letters(c));
     if (size_t dot = name.find('.'); dot != std::string::npos) {
         std::string ext = name.substr(dot);
         if (ext != ".EXE" && ext != ".COM") return {};

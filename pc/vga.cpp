@@ -1,6 +1,5 @@
 #include "pc/vga.h"
 
-#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/vga_planar.h"
 
@@ -78,8 +77,8 @@ uint32_t shown(const std::array<uint8_t, 3>& c) {
 
 } // namespace
 
-Vga::Vga(Machine& m) : Vga(m.mem) {
-    m.ports.map(0x3C0, 0x3CF, *this);
+Vga::Vga(Memory& mem, Ports& ports) : Vga(mem) {
+    ports.map(0x3C0, 0x3CF, *this);
 }
 
 Vga::Vga(Memory& mem) : mem_(mem) {

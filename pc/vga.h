@@ -8,7 +8,6 @@
 
 namespace pc {
 
-class Machine;
 class Memory;
 
 // A picture as the monitor shows it: native pixels, 0x00RRGGBB each.
@@ -29,8 +28,8 @@ class Vga final : public PortDevice {
   public:
     static constexpr uint32_t kPlaneSize = 0x10000;
 
-    // On the machine's bus, ports 3C0h to 3CFh.
-    explicit Vga(Machine& m);
+    // On the bus `ports`, ports 3C0h to 3CFh.
+    Vga(Memory& mem, Ports& ports);
     // On no bus: a program's port I/O goes to out8 and in8 directly.
     explicit Vga(Memory& mem);
 

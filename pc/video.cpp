@@ -1,6 +1,8 @@
 #include "pc/video.h"
 
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/vga.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +17,7 @@ constexpr uint16_t kBlank = 0x0720;
 constexpr uint8_t kBell = 0x07, kBackspace = 0x08, kLineFeed = 0x0A, kReturn = 0x0D;
 } // namespace
 
-Video::Video(Machine& m) : m_(m) {
+Video::Video(Machine& m, Memory& mem, Vga& vga) : m_(m), mem_(mem), vga_(vga) {
     apply_mode(m_.config().mono ? 7 : 3);
     taken_ = false;
     remember_tty_image();
@@ -26,7 +28,7 @@ bool Video::is_mono() const {
 }
 
 uint8_t Video::mode() const {
-    return m_.mem.read8(at(bda::kVideoMode));
+    return mem_.read8(at(bda::kVideoMode));
 }
 
 bool Video::is_text_mode() const {
@@ -34,16 +36,16 @@ bool Video::is_text_mode() const {
 }
 
 uint8_t Video::active_page() const {
-    return m_.mem.read8(at(bda::kActivePage));
+    return mem_.read8(at(bda::kActivePage));
 }
 
 FarPtr Video::text_page(uint8_t page) const {
     if (mode() == 7 || is_mono()) return {map::kMonoTextSeg, 0};
-    return {map::kColourTextSeg, uint16_t(page * m_.mem.read16(at(bda::kPageSize)))};
+    return {map::kColourTextSeg, uint16_t(page * mem_.read16(at(bda::kPageSize)))};
 }
 
 std::span<const uint8_t> Video::text_cells() const {
-    return {m_.mem.at(text_page(active_page())), size_t(kCols * kRows * 2)};
+    return {mem_.at(text_page(active_page())), size_t(kCols * kRows * 2)};
 }
 
 void Video::set_mode(uint8_t requested) {
@@ -56,27 +58,27 @@ void Video::apply_mode(uint8_t requested) {
     bool keep_memory = requested & 0x80;
     bool text = mode <= 3 || mode == 7;
     if (!text) {
-        if (!m_.vga.supports(mode)) return;
-        m_.mem.write8(at(bda::kVideoMode), mode);
-        m_.vga.set_mode(requested);
+        if (!vga_.supports(mode)) return;
+        mem_.write8(at(bda::kVideoMode), mode);
+        vga_.set_mode(requested);
         taken_ = true;
         return;
     }
-    m_.mem.write8(at(bda::kVideoMode), mode);
-    m_.mem.write16(at(bda::kColumns), mode <= 1 ? 40 : 80);
-    m_.mem.write16(at(bda::kPageSize), 0x1000);
-    m_.mem.write16(at(bda::kPageStart), 0);
-    for (int p = 0; p < 8; ++p) m_.mem.write16(at(uint16_t(bda::kCursorPos + 2 * p)), 0);
+    mem_.write8(at(bda::kVideoMode), mode);
+    mem_.write16(at(bda::kColumns), mode <= 1 ? 40 : 80);
+    mem_.write16(at(bda::kPageSize), 0x1000);
+    mem_.write16(at(bda::kPageStart), 0);
+    for (int p = 0; p < 8; ++p) mem_.write16(at(uint16_t(bda::kCursorPos + 2 * p)), 0);
     bool mono = mode == 7;
-    m_.mem.write8(at(bda::kCursorShape), mono ? 12 : 7);
-    m_.mem.write8(at(bda::kCursorShape + 1), mono ? 11 : 6);
-    m_.mem.write8(at(bda::kActivePage), 0);
-    m_.mem.write16(at(bda::kCrtcPort), mono ? 0x3B4 : 0x3D4);
-    m_.mem.write8(at(bda::kRows), kRows - 1);
+    mem_.write8(at(bda::kCursorShape), mono ? 12 : 7);
+    mem_.write8(at(bda::kCursorShape + 1), mono ? 11 : 6);
+    mem_.write8(at(bda::kActivePage), 0);
+    mem_.write16(at(bda::kCrtcPort), mono ? 0x3B4 : 0x3D4);
+    mem_.write8(at(bda::kRows), kRows - 1);
     if (!keep_memory) {
         FarPtr base = mono ? FarPtr{map::kMonoTextSeg, 0} : FarPtr{map::kColourTextSeg, 0};
         size_t cells = mono ? 0x1000 / 2 : 0x8000 / 2;
-        uint8_t* cell = m_.mem.at(base);
+        uint8_t* cell = mem_.at(base);
         for (size_t i = 0; i < cells; ++i, cell += 2) {
             cell[0] = uint8_t(kBlank);
             cell[1] = uint8_t(kBlank >> 8);
@@ -86,13 +88,13 @@ void Video::apply_mode(uint8_t requested) {
 }
 
 Video::ModeInfo Video::get_mode() const {
-    return {mode(), uint8_t(m_.mem.read16(at(bda::kColumns))), active_page()};
+    return {mode(), uint8_t(mem_.read16(at(bda::kColumns))), active_page()};
 }
 
 void Video::set_cursor_shape(uint8_t start, uint8_t end) {
     m_.safe_point();
-    m_.mem.write8(at(bda::kCursorShape), end & 0x1F);
-    m_.mem.write8(at(bda::kCursorShape + 1), start & 0x3F);
+    mem_.write8(at(bda::kCursorShape), end & 0x1F);
+    mem_.write8(at(bda::kCursorShape + 1), start & 0x3F);
     taken_ = true;
 }
 
@@ -101,33 +103,33 @@ void Video::set_cursor(uint8_t page, uint8_t col, uint8_t row) {
     page &= 7;
     col = std::min<uint8_t>(col, kCols - 1);
     row = std::min<uint8_t>(row, kRows - 1);
-    m_.mem.write8(at(uint16_t(bda::kCursorPos + 2 * page)), col);
-    m_.mem.write8(at(uint16_t(bda::kCursorPos + 2 * page + 1)), row);
+    mem_.write8(at(uint16_t(bda::kCursorPos + 2 * page)), col);
+    mem_.write8(at(uint16_t(bda::kCursorPos + 2 * page + 1)), row);
     taken_ = true;
 }
 
 CursorInfo Video::get_cursor(uint8_t page) const {
     page &= 7;
     CursorInfo c;
-    c.col = m_.mem.read8(at(uint16_t(bda::kCursorPos + 2 * page)));
-    c.row = m_.mem.read8(at(uint16_t(bda::kCursorPos + 2 * page + 1)));
-    c.end = m_.mem.read8(at(bda::kCursorShape));
-    c.start = m_.mem.read8(at(bda::kCursorShape + 1));
+    c.col = mem_.read8(at(uint16_t(bda::kCursorPos + 2 * page)));
+    c.row = mem_.read8(at(uint16_t(bda::kCursorPos + 2 * page + 1)));
+    c.end = mem_.read8(at(bda::kCursorShape));
+    c.start = mem_.read8(at(bda::kCursorShape + 1));
     return c;
 }
 
 void Video::set_active_page(uint8_t page) {
     m_.safe_point();
     if (mode() == 7 || page > 7) return;
-    m_.mem.write8(at(bda::kActivePage), page);
-    m_.mem.write16(at(bda::kPageStart), uint16_t(page * m_.mem.read16(at(bda::kPageSize))));
+    mem_.write8(at(bda::kActivePage), page);
+    mem_.write16(at(bda::kPageStart), uint16_t(page * mem_.read16(at(bda::kPageSize))));
     taken_ = true;
 }
 
 void Video::put_cell(uint8_t page, uint8_t col, uint8_t row, uint8_t ch, int attr) {
     FarPtr cell = text_page(page) + uint16_t((row * kCols + col) * 2);
-    m_.mem.write8(cell, ch);
-    if (attr >= 0) m_.mem.write8(cell + 1, uint8_t(attr));
+    mem_.write8(cell, ch);
+    if (attr >= 0) mem_.write8(cell + 1, uint8_t(attr));
 }
 
 void Video::scroll(uint8_t on_page, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
@@ -147,8 +149,8 @@ void Video::scroll(uint8_t on_page, bool up, uint8_t lines, uint8_t attr, uint8_
         bool from_screen = up ? src <= bottom : src >= top;
         for (int c = 0; c < width; ++c) {
             uint16_t v =
-                from_screen ? m_.mem.read16(cell(src, left + c)) : uint16_t(attr << 8 | 0x20);
-            m_.mem.write16(cell(dst, left + c), v);
+                from_screen ? mem_.read16(cell(src, left + c)) : uint16_t(attr << 8 | 0x20);
+            mem_.write16(cell(dst, left + c), v);
         }
     }
 }
@@ -170,7 +172,7 @@ void Video::scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, 
 uint16_t Video::read_char_attr(uint8_t page) const {
     if (!is_text_mode()) return 0;
     CursorInfo c = get_cursor(page);
-    return m_.mem.read16(text_page(page) + uint16_t((c.row * kCols + c.col) * 2));
+    return mem_.read16(text_page(page) + uint16_t((c.row * kCols + c.col) * 2));
 }
 
 void Video::write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
@@ -201,7 +203,7 @@ void Video::tty_char(uint8_t page, uint8_t ch, int attr) {
     if (line_console) {
         uint8_t shown = attr >= 0
                             ? uint8_t(attr)
-                            : m_.mem.read8(text_page(page) + uint16_t((row * kCols + col) * 2 + 1));
+                            : mem_.read8(text_page(page) + uint16_t((row * kCols + col) * 2 + 1));
         m_.host().line_output(ch, shown);
     }
     switch (ch) {
@@ -228,13 +230,12 @@ void Video::tty_char(uint8_t page, uint8_t ch, int attr) {
         }
     }
     if (row >= kRows) {
-        uint8_t fill =
-            m_.mem.read8(text_page(page) + uint16_t(((kRows - 1) * kCols + col) * 2 + 1));
+        uint8_t fill = mem_.read8(text_page(page) + uint16_t(((kRows - 1) * kCols + col) * 2 + 1));
         scroll(page, true, 1, fill, 0, 0, kRows - 1, kCols - 1);
         row = kRows - 1;
     }
-    m_.mem.write8(at(uint16_t(bda::kCursorPos + 2 * page)), uint8_t(col));
-    m_.mem.write8(at(uint16_t(bda::kCursorPos + 2 * page + 1)), uint8_t(row));
+    mem_.write8(at(uint16_t(bda::kCursorPos + 2 * page)), uint8_t(col));
+    mem_.write8(at(uint16_t(bda::kCursorPos + 2 * page + 1)), uint8_t(row));
     if (line_console) remember_tty_image();
 }
 

@@ -8,6 +8,8 @@
 namespace pc {
 
 class Machine;
+class Memory;
+class Vga;
 
 struct CursorInfo {
     uint8_t col = 0, row = 0;
@@ -26,7 +28,9 @@ class Video {
   public:
     static constexpr int kCols = 80, kRows = 25;
 
-    explicit Video(Machine& m);
+    // The BIOS's state in `mem`, graphics modes on `vga`; the services end
+    // with a safe point of `m`.
+    Video(Machine& m, Memory& mem, Vga& vga);
 
     // 00h. Text modes clear the screen; graphics modes go to the VGA.
     void set_mode(uint8_t mode);
@@ -76,6 +80,8 @@ class Video {
 
   private:
     Machine& m_;
+    Memory& mem_;
+    Vga& vga_;
     bool taken_ = false;
     std::vector<uint8_t> tty_image_; // the page as the teletype last left it
     void put_cell(uint8_t page, uint8_t col, uint8_t row, uint8_t ch, int attr);

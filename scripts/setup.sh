@@ -11,7 +11,8 @@ set -euo pipefail
 
 build=(
     build-essential cmake pkg-config
-    libsdl2-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev libimagequant-dev
+    libsdl2-dev libx11-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev
+    libimagequant-dev
     unifont scdoc
 )
 demo=(

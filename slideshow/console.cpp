@@ -1,6 +1,7 @@
 #include "slideshow/console.h"
 
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace slideshow {
 

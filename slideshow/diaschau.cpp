@@ -1,5 +1,6 @@
 #include "slideshow/diaschau.h"
 
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "slideshow/slideshow.h"
 

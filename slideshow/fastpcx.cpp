@@ -1,5 +1,7 @@
 #include "slideshow/fastpcx.h"
 
+#include "pc/dos.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "slideshow/console.h"
 #include "slideshow/pcx_header.h"

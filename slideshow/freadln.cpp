@@ -1,5 +1,6 @@
 #include "slideshow/freadln.h"
 
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "slideshow/keyboard.h"
 
+#include "pc/dos.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/timing.h"
 

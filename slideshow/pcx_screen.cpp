@@ -1,6 +1,9 @@
 #include "slideshow/pcx_screen.h"
 
 #include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 #include "slideshow/slideshow.h"
 
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "slideshow/console.h"
 #include "slideshow/fastpcx.h"

@@ -3,6 +3,7 @@
 #include "apps/common/program_line.h"
 #include "batch/stapel.h"
 #include "keyprompt/waehle.h"
+#include "pc/programs.h"
 #include "player/core/vsplay.h"
 #include "slideshow/diaschau.h"
 

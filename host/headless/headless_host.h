@@ -1,5 +1,6 @@
 #pragma once
 #include "host/headless/key_list.h"
+#include "pc/devices.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 

@@ -5,6 +5,8 @@
 #include "host/screen_image.h"
 #include "host/terminal/terminal_snapshot.h"
 #include "pc/cp437.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <png.h>
 

@@ -5,6 +5,7 @@
 #include "host/terminal/term_limits.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 #include <algorithm>
 #include <cerrno>

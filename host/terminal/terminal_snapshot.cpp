@@ -4,6 +4,7 @@
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/terminal_picture.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace host {
 

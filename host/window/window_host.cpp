@@ -7,6 +7,8 @@
 #include "host/window/x11_atom_prefetch.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/vga.h"
+#include "pc/video.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,5 +1,8 @@
 #include "player/core/cell.h"
 
+#include "pc/memory.h"
+#include "pc/video.h"
+
 #include <algorithm>
 
 namespace player {

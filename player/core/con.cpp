@@ -1,5 +1,7 @@
 #include "player/core/con.h"
 
+#include "pc/keyboard.h"
+#include "pc/memory.h"
 #include "player/core/cell.h"
 #include "player/core/player_state.h"
 #include "player/services/task.h"

@@ -1,4 +1,6 @@
 #pragma once
+#include "pc/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -90,23 +92,8 @@ class CountedString {
     std::array<uint8_t, kMax> bytes_{};
 };
 
-// a-z become A-Z, and the umlauts ä ö ü (84h 94h 81h) become Ä Ö Ü (8Eh 99h
-// 9Ah); every other byte stays.
-constexpr uint8_t upcase(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return uint8_t(c - ('a' - 'A'));
-    switch (c) {
-    case 0x84:
-        return 0x8E;
-    case 0x94:
-        return 0x99;
-    case 0x81:
-        return 0x9A;
-    }
-    return c;
-}
-
-inline void upcase(CountedString& s) {
-    for (size_t i = 0; i < s.size(); ++i) s.set(i, upcase(s[i]));
+inline void upper_ascii_and_umlauts(CountedString& s) {
+    for (size_t i = 0; i < s.size(); ++i) s.set(i, pc::cp437_upper_ascii_and_umlauts(s[i]));
 }
 
 } // namespace player

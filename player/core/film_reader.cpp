@@ -1,5 +1,6 @@
 #include "player/core/film_reader.h"
 
+#include "pc/memory.h"
 #include "player/core/con.h"
 #include "player/core/film_format.h"
 #include "player/core/player_exit.h"

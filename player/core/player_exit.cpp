@@ -1,5 +1,6 @@
 #include "player/core/player_exit.h"
 
+#include "pc/dos.h"
 #include "player/services/crit.h"
 #include "player/services/task.h"
 

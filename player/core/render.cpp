@@ -1,5 +1,6 @@
 #include "player/core/render.h"
 
+#include "pc/memory.h"
 #include "player/core/con.h"
 #include "player/core/counted_string.h"
 #include "player/core/film_format.h"

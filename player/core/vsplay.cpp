@@ -1,5 +1,6 @@
 #include "player/core/vsplay.h"
 
+#include "pc/dos.h"
 #include "player/core/con.h"
 #include "player/core/play.h"
 #include "player/core/player_exit.h"
@@ -32,7 +33,7 @@ void run(pc::Machine& m) {
 
     if (words.size() == 3) {
         CountedString option(VSPLAY_NAME_MAX, words[2]);
-        upcase(option);
+        upper_ascii_and_umlauts(option);
         if (option[0] != '-' || option[1] != 'S') show_usage(m);
         // A missing digit reads as 0 and gives -48.
         int n = int8_t(option[2]) - '0';
@@ -40,7 +41,7 @@ void run(pc::Machine& m) {
         speed_step = int16_t(n - 1);
     }
 
-    upcase(name);
+    upper_ascii_and_umlauts(name);
     complete_film_name(name);
     play_film(m, name);
     player_exit(m, EXIT_OK);

@@ -1,5 +1,7 @@
 #include "player/services/crit.h"
 
+#include "pc/dos.h"
+#include "pc/vectors.h"
 #include "player/core/player_state.h"
 
 namespace player {

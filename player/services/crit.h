@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/machine.h"
+#include "pc/vectors.h"
 
 namespace player {
 

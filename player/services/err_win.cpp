@@ -1,5 +1,6 @@
 #include "player/services/err_win.h"
 
+#include "pc/cp437.h"
 #include "pc/timing.h"
 #include "player/core/con.h"
 #include "player/core/player_exit.h"
@@ -282,7 +283,7 @@ uint16_t err_win_show(pc::Machine& m, uint16_t code, const CountedString& info, 
     while (chosen == 0) {
         uint16_t key = key_read(m);
         if (key == KEY_ESC || key == KEY_F10) chosen = offered & CHOICE_CONFIRM;
-        ch = upcase(key_char(key));
+        ch = pc::cp437_upper_ascii_and_umlauts(key_char(key));
         for (size_t i = 0; i < s.labels.size(); ++i)
             if (ch == label_letter(s.labels[i])) chosen = offered & kLabelChoices[i];
     }

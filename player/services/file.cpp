@@ -1,5 +1,7 @@
 #include "player/services/file.h"
 
+#include "pc/dos.h"
+#include "pc/dos_files.h"
 #include "player/core/player_state.h"
 
 #include "player/services/err_win.h"

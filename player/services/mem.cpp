@@ -1,5 +1,7 @@
 #include "player/services/mem.h"
 
+#include "pc/dos.h"
+#include "pc/memory.h"
 #include "player/core/player_state.h"
 
 namespace player {

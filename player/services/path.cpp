@@ -1,5 +1,7 @@
 #include "player/services/path.h"
 
+#include "pc/cp437.h"
+
 #include <string_view>
 
 namespace player {
@@ -17,7 +19,7 @@ void path_normalise(CountedString& path) {
     int room = 8;
     bool dot = false;
     for (size_t i = 0; i < path.size(); ++i) {
-        uint8_t c = upcase(path[i]);
+        uint8_t c = pc::cp437_upper_ascii_and_umlauts(path[i]);
         if (c == '/') c = '\\';
         if (c <= 0x20) continue;
         if (is_separator(c)) {

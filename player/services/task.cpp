@@ -1,5 +1,8 @@
 #include "player/services/task.h"
 
+#include "pc/dos.h"
+#include "pc/memory.h"
+#include "pc/vectors.h"
 #include "player/core/player_state.h"
 #include "player/services/crit.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/machine.h"
+#include "pc/memory.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -2,6 +2,7 @@
 #include "batch/stapel.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_list.h"
+#include "pc/devices.h"
 #include "pc/machine.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // terminal's does, lines run without waits and the PC's clock goes on; a
 // break at any DOS call of a line asks, and N goes on where it was.
 #include "batch/stapel.h"
+#include "pc/devices.h"
 #include "pc/machine.h"
 
 #include <gtest/gtest.h>

@@ -84,4 +84,25 @@ TEST(Utf8, WordsToCp437) {
     EXPECT_EQ(bad, "\xe2\x82\xac");
 }
 
+// Each byte under the three rules: ASCII letters only; those and ä ö ü; DOS's
+// file-name rule, which has capitals for é å ç æ ñ too.
+TEST(Cp437, UpperCaseByEachRule) {
+    struct Case {
+        uint8_t in, ascii, umlauts, dos;
+    };
+    for (Case c :
+         {Case{'a', 'A', 'A', 'A'}, Case{'z', 'Z', 'Z', 'Z'}, Case{'A', 'A', 'A', 'A'},
+          Case{'@', '@', '@', '@'}, Case{'{', '{', '{', '{'}, Case{0x84, 0x84, 0x8E, 0x8E},
+          Case{0x94, 0x94, 0x99, 0x99}, Case{0x81, 0x81, 0x9A, 0x9A}, Case{0x82, 0x82, 0x82, 0x90},
+          Case{0x86, 0x86, 0x86, 0x8F}, Case{0x87, 0x87, 0x87, 0x80}, Case{0x91, 0x91, 0x91, 0x92},
+          Case{0xA4, 0xA4, 0xA4, 0xA5}, Case{0xE1, 0xE1, 0xE1, 0xE1},
+          Case{0x8E, 0x8E, 0x8E, 0x8E}}) {
+        EXPECT_EQ(pc::cp437_upper_ascii_letters(c.in), c.ascii) << int(c.in);
+        EXPECT_EQ(pc::cp437_upper_ascii_and_umlauts(c.in), c.umlauts) << int(c.in);
+        EXPECT_EQ(pc::cp437_upper_dos(c.in), c.dos) << int(c.in);
+    }
+    EXPECT_EQ(pc::cp437_upper_ascii_letters("f\x81r a.bat"), "F\x81R A.BAT");
+    EXPECT_EQ(pc::cp437_upper_dos("f\x81r a.bat"), "F\x9AR A.BAT");
+}
+
 } // namespace

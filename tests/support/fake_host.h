@@ -1,4 +1,5 @@
 #pragma once
+#include "pc/devices.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "host/headless/headless_host.h"
+#include "pc/devices.h"
 #include "pc/machine.h"
 
 #include <cstdint>

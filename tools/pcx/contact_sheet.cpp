@@ -2,6 +2,7 @@
 
 #include "host/font/cp437_font.h"
 #include "host/screen_image.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"
 #include "slideshow/slideshow.h"

@@ -3,6 +3,7 @@
 #include "host/headless/snapshot.h"
 #include "host/message_name.h"
 #include "pc/cp437.h"
+#include "pc/dos_files.h"
 #include "pc/host_file.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"

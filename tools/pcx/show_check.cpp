@@ -1,6 +1,7 @@
 #include "tools/pcx/show_check.h"
 
 #include "pc/cp437.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "slideshow/fastpcx.h"
 #include "slideshow/freadln.h"

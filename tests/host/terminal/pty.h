@@ -1,5 +1,6 @@
 #pragma once
 #include "host/terminal/terminal_host.h"
+#include "pc/devices.h"
 
 #include <gtest/gtest.h>
 
