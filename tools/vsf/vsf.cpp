@@ -25,9 +25,9 @@ const char kUsage[] =
     "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"
     "       vsf import [--max-pause S] IN.cast FILM\n"
     "                              a film of an asciicast (version 2 or 3)\n"
-    "       vsf export [-S1..-S5] [--backward] FILM OUT.cast|OUT.gif|OUT.png|OUT/\n"
-    "                              the film as vsplay shows it: an asciicast, an\n"
-    "                              animated GIF, its last screen, a PNG a screen\n"
+    "       vsf export [-S1..-S5] [--backward] FILM OUT\n"
+    "                              the film as vsplay shows it, in the format the\n"
+    "                              ending of OUT names (vsf export --help)\n"
     "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
     "       vsf --help             this, and the text format\n"
     "       vsf --version          the version\n";

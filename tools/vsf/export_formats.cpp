@@ -1,0 +1,57 @@
+#include "tools/vsf/export_formats.h"
+
+#include "tools/vsf/cast_export.h"
+#include "tools/vsf/gif_export.h"
+#include "tools/vsf/png_end_export.h"
+#include "tools/vsf/png_frames_export.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace vsf {
+
+namespace {
+
+constexpr std::string_view kFolder = "/";
+
+constexpr ExportFormat kFormats[] = {
+    {".cast", "an asciicast (version 2) for a terminal of 80 x 25", cast_export},
+    {".gif", "an animated GIF", gif_export},
+    {".png", "the last screen as a PNG", png_end_export},
+    {kFolder, "a folder of PNGs, one a screen, and frames.txt with their times", png_frames_export},
+};
+
+bool ends_with_folded(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() &&
+           std::equal(
+               tail.begin(), tail.end(), s.end() - std::ptrdiff_t(tail.size()),
+               [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+}
+
+} // namespace
+
+std::span<const ExportFormat> export_formats() {
+    return kFormats;
+}
+
+const ExportFormat* export_format_for(const std::string& out) {
+    std::error_code ec;
+    const bool folder = ends_with_folded(out, kFolder) || std::filesystem::is_directory(out, ec);
+    for (const ExportFormat& f : kFormats)
+        if (folder ? f.ending == kFolder : f.ending != kFolder && ends_with_folded(out, f.ending))
+            return &f;
+    return nullptr;
+}
+
+std::string export_endings() {
+    std::string s;
+    const auto formats = export_formats();
+    for (size_t i = 0; i < formats.size(); ++i) {
+        if (i) s += i + 1 == formats.size() ? " or " : ", ";
+        s += formats[i].ending;
+    }
+    return s;
+}
+
+} // namespace vsf
