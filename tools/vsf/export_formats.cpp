@@ -4,9 +4,10 @@
 #include "tools/vsf/gif_export.h"
 #include "tools/vsf/png_end_export.h"
 #include "tools/vsf/png_frames_export.h"
+#include "tools/vsf/video_export.h"
 
-#include <algorithm>
-#include <cctype>
+#include "host/output_file.h"
+
 #include <filesystem>
 
 namespace vsf {
@@ -19,15 +20,11 @@ constexpr ExportFormat kFormats[] = {
     {".cast", "an asciicast (version 2) for a terminal of 80 x 25", cast_export},
     {".gif", "an animated GIF", gif_export},
     {".png", "the last screen as a PNG", png_end_export},
+    {".mp4", "a video to share: H.264 (or MPEG-4 Part 2) in MP4", video_export},
+    {".webm", "a video for the web: VP9 in WebM", video_export},
+    {".mkv", "a lossless video: FFV1 in Matroska", video_export},
     {kFolder, "a folder of PNGs, one a screen, and frames.txt with their times", png_frames_export},
 };
-
-bool ends_with_folded(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() &&
-           std::equal(
-               tail.begin(), tail.end(), s.end() - std::ptrdiff_t(tail.size()),
-               [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
-}
 
 } // namespace
 
@@ -37,9 +34,11 @@ std::span<const ExportFormat> export_formats() {
 
 const ExportFormat* export_format_for(const std::string& out) {
     std::error_code ec;
-    const bool folder = ends_with_folded(out, kFolder) || std::filesystem::is_directory(out, ec);
+    const bool folder =
+        host::name_has_ending(out, kFolder) || std::filesystem::is_directory(out, ec);
     for (const ExportFormat& f : kFormats)
-        if (folder ? f.ending == kFolder : f.ending != kFolder && ends_with_folded(out, f.ending))
+        if (folder ? f.ending == kFolder
+                   : f.ending != kFolder && host::name_has_ending(out, f.ending))
             return &f;
     return nullptr;
 }
