@@ -3,6 +3,8 @@
 #include "host/message_name.h"
 #include "pc/host_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -205,6 +207,13 @@ std::string OutputFolder::commit() {
     error_ = "cannot write " + message_name(path_) + ": " + ec.message();
     remove_temp();
     return error_;
+}
+
+bool name_has_ending(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() &&
+           std::equal(
+               ending.begin(), ending.end(), name.end() - std::ptrdiff_t(ending.size()),
+               [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
 }
 
 } // namespace host

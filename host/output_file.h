@@ -70,6 +70,9 @@ class OutputFolder {
     void remove_temp();
 };
 
+// Whether file name `name` ends in `ending` (".mp4"), in any case.
+bool name_has_ending(std::string_view name, std::string_view ending);
+
 // The whole of `data` into `path` as an OutputFile; the error text, empty on
 // success.
 std::string write_output_file(const std::string& path, std::string_view data);

@@ -12,7 +12,7 @@ set -euo pipefail
 build=(
     build-essential cmake pkg-config
     libsdl2-dev libx11-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev
-    libimagequant-dev
+    libimagequant-dev libavformat-dev libavcodec-dev libswscale-dev
     unifont scdoc
 )
 demo=(
@@ -21,7 +21,7 @@ demo=(
 test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev clang
     tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base chafa
-    python3 python3-pil
+    python3 python3-pil ffmpeg
     python3-pyte asciinema vim-tiny procps
     clang-format clang-tidy cppcheck shellcheck pyflakes3
 )

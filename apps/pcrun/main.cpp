@@ -2,9 +2,12 @@
 #include "apps/pcrun/options.h"
 #include "host/headless/headless_host.h"
 #include "host/output_file.h"
+#include "host/video/video_host.h"
 #include "project_version.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -23,7 +26,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    host::HeadlessHost h(o.keys);
+    // A video frames every screen in 640x480, the largest the VGA shows.
+    std::optional<host::VideoFile> video;
+    std::unique_ptr<host::HeadlessHost> host_of_run;
+    if (o.video_path.empty()) {
+        host_of_run = std::make_unique<host::HeadlessHost>(o.keys);
+    } else {
+        video.emplace(o.video_path, 640, 480);
+        if (!video->error().empty()) {
+            std::fprintf(stderr, "pcrun: %s\n", video->error().c_str());
+            return 125;
+        }
+        host_of_run = std::make_unique<host::VideoHost>(o.keys, *video);
+    }
+    host::HeadlessHost& h = *host_of_run;
     for (const auto& s : o.snapshots) h.add_snapshot(s.at_ms, s.path);
     if (o.timeout_ms) h.set_timeout_ms(*o.timeout_ms);
     int code;
@@ -43,6 +59,12 @@ int main(int argc, char** argv) {
     if (!o.beeps_path.empty()) {
         if (const std::string e = host::write_output_file(o.beeps_path, h.beeps_text());
             !e.empty()) {
+            std::fprintf(stderr, "pcrun: %s\n", e.c_str());
+            failed = true;
+        }
+    }
+    if (video) {
+        if (const std::string e = video->finish(h.now_us(), h.beeps()); !e.empty()) {
             std::fprintf(stderr, "pcrun: %s\n", e.c_str());
             failed = true;
         }

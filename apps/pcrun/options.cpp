@@ -5,6 +5,7 @@
 #include "apps/common/programs.h"
 #include "host/headless/snapshot.h"
 #include "host/message_name.h"
+#include "host/video/video_file.h"
 #include "pc/cp437.h"
 #include "pc/timing.h"
 
@@ -31,6 +32,9 @@ const char kUsage[] =
     "                       an 80x25 terminal is sent (pictures in block symbols)\n"
     "  --timeout MS         end the run after MS milliseconds with exit status 124\n"
     "  --beeps FILE         one line per beep: start ms, frequency Hz, length ms\n"
+    "  --video FILE         the run as a video, 640x480, each picture at its time and\n"
+    "                       the beeps as sound: .mp4 H.264 and AAC, .webm VP9 and\n"
+    "                       Opus, .mkv FFV1 and FLAC (lossless)\n"
     "  --drive X=DIR        mount host folder DIR as drive X: (repeatable); C: is\n"
     "                       the current folder unless --drive C=DIR names another\n"
     "  --floppies N         floppy drives in the equipment word (0-4, default 1)\n"
@@ -47,8 +51,8 @@ const char kUsage[] =
     "timeout, ends the whole run, batch files and the programs they start\n"
     "included, and --end shows the screen as it stood then. Times are\n"
     "milliseconds up to 999999999999999. Exit status 2: bad command line;\n"
-    "124: timeout or a key waited for in vain; 125: a snapshot or the beep\n"
-    "list could not be written.\n";
+    "124: timeout or a key waited for in vain; 125: a snapshot, the beep\n"
+    "list or the video could not be written.\n";
 
 namespace {
 
@@ -169,6 +173,15 @@ std::string take_beeps(OptionWord& w, Options& o) {
     return {};
 }
 
+std::string take_video(OptionWord& w, Options& o) {
+    auto v = w.value();
+    if (!v) return w.error;
+    if (!host::VideoFile::format_known(*v))
+        return "--video: " + shown(*v) + " does not end in " + host::VideoFile::endings();
+    o.video_path = *v;
+    return {};
+}
+
 std::string take_drive(OptionWord& w, Options& o) {
     auto v = w.value();
     if (!v) return w.error;
@@ -213,8 +226,9 @@ constexpr OptionEntry kOptions[] = {
     {"--mono", take_mono},         {"--keys", take_keys},
     {"--snapshot", take_snapshot}, {"--end", take_snapshot},
     {"--timeout", take_timeout},   {"--beeps", take_beeps},
-    {"--drive", take_drive},       {"--floppies", take_floppies},
-    {"--memory", take_memory},     {"--time", take_time},
+    {"--video", take_video},       {"--drive", take_drive},
+    {"--floppies", take_floppies}, {"--memory", take_memory},
+    {"--time", take_time},
 };
 
 // The options up to the program's name; `i` is left at that name.

@@ -20,6 +20,7 @@ struct Options {
     std::vector<SnapshotRequest> snapshots;
     std::optional<uint64_t> timeout_ms;
     std::string beeps_path;
+    std::string video_path;
     pc::MachineConfig config; // args: the program's words
     std::string program;
 };

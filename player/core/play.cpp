@@ -100,8 +100,9 @@ FilmReader& play_reader(pc::Machine& m) {
     return engine(m).reader;
 }
 
-void play_film(pc::Machine& m, const CountedString& name) {
+void play_film(pc::Machine& m, const CountedString& name, const PlayOptions& o) {
     PlayState& state = engine(m).state;
+    state.speed_step = o.speed_step;
     con_clear(m);
     con_cursor_shape(m, PLAY_START_SHAPE);
     con_goto(m, 0, 0);
@@ -112,14 +113,23 @@ void play_film(pc::Machine& m, const CountedString& name) {
         err_win_show(m, code, file_info(m), CHOICE_ABORT_EXIT);
         player_exit(m, 1);
     }
-    state.time_base = clock_ms(m);
     state.advance = 1;
     state.backward_seen = false;
     state.key_seen = false;
     state.direction = 1;
+    if (o.backward) {
+        do state.key_seen = true;
+        while (play_step(m));
+        state.direction = -1;
+        state.advance = 1;
+        state.key_seen = false;
+    }
+    state.time_base = clock_ms(m);
+    if (o.started) o.started();
     while (play_keys(m) && play_step(m)) {
     }
     task_sleep(m, PLAY_FINAL_PAUSE_MS);
+    if (o.finished) o.finished();
     line_clear_home(m);
 }
 

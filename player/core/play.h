@@ -4,6 +4,7 @@
 #include "player/core/film_reader.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace player {
 
@@ -26,8 +27,7 @@ struct PlayEngine {
     pc::FarPtr current;
 };
 
-// The engine's state and its reader. Start-up sets speed_step from the
-// command line before play_film.
+// The engine's state and its reader.
 PlayState& play_state(pc::Machine& m);
 FilmReader& play_reader(pc::Machine& m);
 
@@ -35,9 +35,22 @@ constexpr uint16_t PLAY_HALF_SIZE = 8192;
 constexpr uint8_t PLAY_START_SHAPE = 0x67;
 constexpr uint32_t PLAY_FINAL_PAUSE_MS = 1000;
 
+// How a film is played. Real or virtual time is the host's: a terminal or a
+// window plays it as it happens, the headless host in virtual time.
+struct PlayOptions {
+    int16_t speed_step = 0; // -S1 to -S5 as 0 to 4
+    // From the screen the film's end leaves back to its first record, as the
+    // viewer's "-" plays it there: the film is first walked to its end with
+    // every delay passed over, before `started`.
+    bool backward = false;
+    // Called as the first record is about to play, and after the closing
+    // pause, before the screen is cleared.
+    std::function<void()> started, finished;
+};
+
 // Plays the completed film name to its end or until the viewer stops it,
 // then pauses a second and clears the screen. Errors end the program.
-void play_film(pc::Machine& m, const CountedString& name);
+void play_film(pc::Machine& m, const CountedString& name, const PlayOptions& o = {});
 // One keyboard poll (and, while paused, the wait for a key that goes on);
 // 0 when the viewer stopped the film.
 int play_keys(pc::Machine& m);

@@ -21,15 +21,13 @@ namespace {
 
 constexpr std::string_view kProgramName = "VSPLAY";
 
-void run(pc::Machine& m) {
+PlayRequest command_line_request(pc::Machine& m) {
     std::vector<std::string> words = split_command_line(m.dos.command_tail());
     if (words.size() < 2 || words.size() > 3) show_usage(m);
 
-    int16_t& speed_step = play_state(m).speed_step;
-    speed_step = 0;
-
-    CountedString name(VSPLAY_NAME_MAX, words[1]);
-    if (name.front() == '-') show_usage(m);
+    PlayRequest r;
+    r.name.assign(words[1]);
+    if (r.name.front() == '-') show_usage(m);
 
     if (words.size() == 3) {
         CountedString option(VSPLAY_NAME_MAX, words[2]);
@@ -38,16 +36,27 @@ void run(pc::Machine& m) {
         // A missing digit reads as 0 and gives -48.
         int n = int8_t(option[2]) - '0';
         if (n < 1 || n > 5) show_usage(m);
-        speed_step = int16_t(n - 1);
+        r.options.speed_step = int16_t(n - 1);
     }
 
-    upper_ascii_and_umlauts(name);
-    complete_film_name(name);
-    play_film(m, name);
-    player_exit(m, EXIT_OK);
+    upper_ascii_and_umlauts(r.name);
+    complete_film_name(r.name);
+    return r;
 }
 
 } // namespace
+
+void player_run(pc::Machine& m, const std::function<PlayRequest(pc::Machine&)>& request) {
+    try {
+        player_start_up(m);
+        const PlayRequest r = request(m);
+        play_film(m, r.name, r.options);
+        player_exit(m, EXIT_OK);
+    } catch (...) {
+        player_release(m);
+        throw;
+    }
+}
 
 void player_start_up(pc::Machine& m) {
     // The state comes first, made whole, so that player_release finds what
@@ -107,12 +116,5 @@ void complete_film_name(CountedString& name) {
 } // namespace player
 
 void vsplay_main(pc::Machine& m) {
-    using namespace player;
-    try {
-        player_start_up(m);
-        run(m);
-    } catch (...) {
-        player_release(m);
-        throw;
-    }
+    player::player_run(m, player::command_line_request);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "pc/machine.h"
 #include "player/core/counted_string.h"
+#include "player/core/play.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +23,19 @@ constexpr size_t VSPLAY_NAME_MAX = 80;
 // kernel and the critical-error handler. player_release gives back what it
 // took.
 void player_start_up(pc::Machine& m);
+
+// What to play and how.
+struct PlayRequest {
+    CountedString name{VSPLAY_NAME_MAX}; // completed: drive, path, extension
+    PlayOptions options;
+};
+
+// The player's one run, for vsplay and for whatever else shows a film as
+// vsplay does: the services brought up, the film `request` names played,
+// the end with exit code 0; the services are given back however the run
+// ends. `request` is asked once the services are up, so that it may end
+// the program itself (vsplay's usage text).
+void player_run(pc::Machine& m, const std::function<PlayRequest(pc::Machine&)>& request);
 
 // The words of the command line as the C runtime of the PC splits the DOS
 // command tail: at blanks and tabs, a double-quoted stretch staying one word

@@ -24,6 +24,10 @@ KNOWN = {
     "chafa>=1.12": ("libchafa-dev", "chafa ≥ 1.12"),
     "tinfo": ("libncurses-dev", "tinfo"),
     "imagequant": ("libimagequant-dev", "libimagequant"),
+    "libavformat libavcodec libswscale libavutil": (
+        ("libavformat-dev", "libavcodec-dev", "libswscale-dev"),
+        "FFmpeg's libavformat, libavcodec and libswscale",
+    ),
     "unifont.hex": ("unifont", "GNU Unifont"),
     "scdoc": ("scdoc", "scdoc"),
     "awk": (None, None),  # essential on Debian
@@ -39,7 +43,7 @@ LOOKUPS = [
     (re.compile(r"find_package\(\s*(\w+)([^)]*)\)"), lambda m: (m[1], "REQUIRED" in m[2])),
     (
         re.compile(r"pkg_check_modules\(\s*\w+([^)]*)\)"),
-        lambda m: (m[1].split()[-1], "REQUIRED" in m[1]),
+        lambda m: (" ".join(w for w in m[1].split() if not w.isupper()), "REQUIRED" in m[1]),
     ),
     # A file or program looked for by name; CMake stops or warns without it.
     (
@@ -114,15 +118,14 @@ def main():
     }
     wanted_build = set()
     for name, use in sorted(required.items()):
-        package = KNOWN.get(name, (None, None))[0]
-        if package is None:
-            continue
-        if use == "build":
-            wanted_build.add(package)
-            if package not in build_packages:
-                faults.append(f"setup.sh build does not install {package} (for {name})")
-        elif package not in use_packages[use]:
-            faults.append(f"setup.sh {use} does not install {package} (for {name})")
+        known = KNOWN.get(name, (None, None))[0]
+        for package in (known,) if isinstance(known, str) else known or ():
+            if use == "build":
+                wanted_build.add(package)
+                if package not in build_packages:
+                    faults.append(f"setup.sh build does not install {package} (for {name})")
+            elif package not in use_packages[use]:
+                faults.append(f"setup.sh {use} does not install {package} (for {name})")
     for package in sorted(build_packages - wanted_build):
         faults.append(f"setup.sh build installs {package}, which building does not need")
 

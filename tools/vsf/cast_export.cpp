@@ -1,11 +1,13 @@
 #include "tools/vsf/cast_export.h"
 
+#include "host/output_file.h"
 #include "host/screen_image.h"
 #include "host/terminal/screen_diff.h"
 #include "host/terminal/screen_writer.h"
 #include "tools/vsf/json_value.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace vsf {
 
@@ -19,10 +21,9 @@ host::TermCaps caps() {
 }
 
 struct CastState {
-    std::ostream& out;
+    std::ostringstream out;
     host::ShownScreen shown{80, 25};
     host::ScreenWriter writer{caps(), 80};
-    CastState(std::ostream& o) : out(o) {}
 
     void event(uint64_t t_us, const std::string& data) {
         char t[32];
@@ -33,18 +34,19 @@ struct CastState {
 
 class CastExport : public FrameSink {
   public:
-    CastExport(std::ostream& out, const std::string& title);
+    explicit CastExport(const ExportTarget& t);
     void frame(uint64_t t_us, pc::Machine& m) override;
     void end(uint64_t t_us) override;
     std::string error() const override;
 
   private:
     CastState s_;
+    std::string path_, error_;
 };
 
-CastExport::CastExport(std::ostream& out, const std::string& title) : s_(out) {
-    out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": " << json_quote(title)
-        << ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
+CastExport::CastExport(const ExportTarget& t) : path_(t.out) {
+    s_.out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": " << json_quote(t.title)
+           << ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
 }
 
 void CastExport::frame(uint64_t t_us, pc::Machine& m) {
@@ -58,19 +60,20 @@ void CastExport::frame(uint64_t t_us, pc::Machine& m) {
     if (!data.empty()) s_.event(t_us, data);
 }
 
+// The cast is written whole once the film has ended (host::OutputFile).
 void CastExport::end(uint64_t t_us) {
     s_.event(t_us, "");
-    s_.out.flush();
+    error_ = host::write_output_file(path_, s_.out.str());
 }
 
 std::string CastExport::error() const {
-    return s_.out ? std::string() : "cannot write the cast";
+    return error_;
 }
 
 } // namespace
 
-std::unique_ptr<FrameSink> cast_export(std::ostream& out, std::string title) {
-    return std::make_unique<CastExport>(out, title);
+std::unique_ptr<FrameSink> cast_export(const ExportTarget& t) {
+    return std::make_unique<CastExport>(t);
 }
 
 } // namespace vsf

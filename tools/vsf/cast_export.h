@@ -1,9 +1,7 @@
 #pragma once
-#include "tools/vsf/film_playback.h"
+#include "tools/vsf/export_formats.h"
 
 #include <memory>
-#include <ostream>
-#include <string>
 
 namespace vsf {
 
@@ -12,6 +10,6 @@ namespace vsf {
 // colour with the glyphs as Unicode, as the terminal host draws the PC's
 // screen, and a last empty event when the film ends, so that a player holds
 // its last screen as long as vsplay does.
-std::unique_ptr<FrameSink> cast_export(std::ostream& out, std::string title);
+std::unique_ptr<FrameSink> cast_export(const ExportTarget& t);
 
 } // namespace vsf

@@ -1,23 +1,36 @@
-#include "tools/vsf/cast_export.h"
 #include "tools/vsf/commands.h"
+#include "tools/vsf/export_formats.h"
 #include "tools/vsf/film_playback.h"
-#include "tools/vsf/html_export.h"
-#include "tools/vsf/picture_export.h"
 
 #include "host/message_name.h"
-#include "host/output_file.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
-#include <sstream>
 
 namespace vsf {
 
 namespace {
 
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+void print_help() {
+    std::fputs("usage: vsf export [-S1..-S5] [--backward] [--title T] FILM OUT\n"
+               "Plays FILM as vsplay shows it, in virtual time, and writes what it shows\n"
+               "in the format the ending of OUT names:\n",
+               stdout);
+    for (const ExportFormat& f : export_formats()) {
+        const std::string name = "OUT" + std::string(f.ending);
+        std::printf("  %-10s %.*s\n", name.c_str(), int(f.what.size()), f.what.data());
+    }
+    std::fputs("\n"
+               "  -S1..-S5, --speed N  the speed, as vsplay's -S (default 1)\n"
+               "  --backward           from the screen the film's end leaves back to its\n"
+               "                       start, as vsplay's \"-\" plays it\n"
+               "  --title T            the title of a cast or a page (default: the film's\n"
+               "                       file name)\n"
+               "  --help               this text\n"
+               "A pause point lasts about two seconds. Exit status: 0 done, 1 the film is\n"
+               "at fault, 2 a bad command line, unreadable input or unwritable output.\n",
+               stdout);
 }
 
 } // namespace
@@ -29,7 +42,10 @@ int export_command(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string speed;
-        if (a == "--speed") {
+        if (a == "--help" || a == "-h") {
+            print_help();
+            return 0;
+        } else if (a == "--speed") {
             if (i + 1 >= args.size()) return command_error("export: --speed wants 1 to 5");
             speed = args[++i];
         } else if (a.size() == 3 && (a[0] == '-') && (a[1] == 'S' || a[1] == 's')) {
@@ -52,37 +68,15 @@ int export_command(const std::vector<std::string>& args) {
         o.speed = speed[0] - '0';
     }
     if (names.size() != 2)
-        return command_error("export: vsf export FILM.VSF OUT.cast|OUT.gif|OUT.html|OUT.png|OUT/");
+        return command_error("export: vsf export FILM.VSF OUT (vsf export --help)");
     const std::string& film = names[0];
-    std::string out = names[1];
-
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::ostringstream cast;
-    std::unique_ptr<FrameSink> sink;
-    if (ends_with(out, "/") || fs::is_directory(out, ec)) {
-        sink = png_frames_export(out);
-    } else if (ends_with(out, ".cast")) {
-        sink = cast_export(cast, title.value_or(fs::path(film).filename().string()));
-    } else if (ends_with(out, ".gif")) {
-        sink = gif_export(out);
-    } else if (ends_with(out, ".png")) {
-        sink = png_end_export(out);
-    } else if (ends_with(out, ".html")) {
-        PlayResult r = html_export(film, out, o);
-        if (r.code != 0) std::fprintf(stderr, "vsf: %s\n", r.error.c_str());
-        return r.code;
-    } else {
-        return command_error("export: " + host::message_name(out) +
-                             " does not end in .cast, .gif, .html, .png or /");
-    }
-    // Each output is made whole or not at all (host::OutputFile).
-    PlayResult r = play_headless(film, o, *sink);
-    sink.reset();
-    if (r.code == 0 && ends_with(out, ".cast")) {
-        r.error = host::write_output_file(out, cast.str());
-        if (!r.error.empty()) r.code = 2;
-    }
+    ExportTarget target{names[1], title.value_or(std::filesystem::path(film).filename().string())};
+    const ExportFormat* format = export_format_for(target.out);
+    if (!format)
+        return command_error("export: " + host::message_name(target.out) + " does not end in " +
+                             export_endings());
+    const PlayResult r = format->from_film ? format->from_film(film, target, o)
+                                           : play_headless(film, o, *format->writer(target));
     if (r.code != 0) std::fprintf(stderr, "vsf: %s\n", r.error.c_str());
     return r.code;
 }

@@ -3,12 +3,8 @@
 #include "host/headless/headless_host.h"
 #include "host/message_name.h"
 #include "host/screen_image.h"
-#include "player/core/con.h"
 #include "player/core/film_format.h"
-#include "player/core/play.h"
-#include "player/core/player_exit.h"
 #include "player/core/vsplay.h"
-#include "player/services/task.h"
 #include "tools/vsf/film_check.h"
 
 #include <cstdlib>
@@ -34,6 +30,11 @@ class FrameHost : public host::HeadlessHost {
         start_us_ = now_us();
         capturing_ = true;
     }
+    // The player's closing clear of the screen is its own, not the film's.
+    void finish() {
+        end_us_ = now_us() - start_us_;
+        capturing_ = false;
+    }
     void present(pc::Machine& m) override {
         HeadlessHost::present(m);
         if (!capturing_) return;
@@ -44,10 +45,6 @@ class FrameHost : public host::HeadlessHost {
         last_ = std::move(cells);
         sink_.frame(now_us() - start_us_, m);
     }
-    void program_ended(pc::Machine& m, int code) override {
-        HeadlessHost::program_ended(m, code);
-        end_us_ = now_us() - start_us_;
-    }
     uint64_t end_us() const { return end_us_; }
 
   private:
@@ -56,33 +53,6 @@ class FrameHost : public host::HeadlessHost {
     uint64_t start_us_ = 0, end_us_ = 0;
     std::vector<uint8_t> last_;
 };
-
-// What play_film does, but for the closing clear of the screen; backward,
-// the film is first walked forward to its end with every delay passed over.
-void play(pc::Machine& m, FrameHost& host, const PlayOptions& o) {
-    using namespace player;
-    con_clear(m);
-    con_cursor_shape(m, PLAY_START_SHAPE);
-    con_goto(m, 0, 0);
-    if (film_open(m, play_reader(m), PLAY_HALF_SIZE, CountedString(VSPLAY_NAME_MAX, "D:FILM.VSF")))
-        player_exit(m, 1);
-    PlayState& s = play_state(m);
-    s = PlayState{};
-    if (o.backward) {
-        do s.key_seen = true;
-        while (play_step(m));
-        s.direction = -1;
-        s.advance = 1;
-        s.key_seen = false;
-    }
-    s.speed_step = int16_t(o.speed - 1);
-    s.time_base = clock_ms(m);
-    host.begin();
-    while (play_keys(m) && play_step(m)) {
-    }
-    task_sleep(m, PLAY_FINAL_PAUSE_MS);
-    player_exit(m, EXIT_OK);
-}
 
 struct TempDir {
     fs::path path;
@@ -175,14 +145,14 @@ PlayResult play_headless(const std::string& film_path, const PlayOptions& o, Fra
     int code;
     {
         pc::Machine m(host, cfg);
+        player::PlayRequest request;
+        request.name.assign("D:FILM.VSF");
+        request.options.speed_step = int16_t(o.speed - 1);
+        request.options.backward = o.backward;
+        request.options.started = [&] { host.begin(); };
+        request.options.finished = [&] { host.finish(); };
         code = m.run([&](pc::Machine& pm) {
-            try {
-                player::player_start_up(pm);
-                play(pm, host, o);
-            } catch (...) {
-                player::player_release(pm);
-                throw;
-            }
+            player::player_run(pm, [&](pc::Machine&) { return request; });
         });
     }
     r.end_us = host.end_us();

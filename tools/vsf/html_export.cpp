@@ -85,7 +85,7 @@ PlayResult fail(int code, std::string why) {
 
 } // namespace
 
-PlayResult html_export(const std::string& film_path, const std::string& out_path,
+PlayResult html_export(const std::string& film_path, const ExportTarget& target,
                        const PlayOptions& o) {
     if (o.backward)
         return fail(2, "export: a page plays the film forward; its viewer goes back with -");
@@ -112,14 +112,14 @@ PlayResult html_export(const std::string& film_path, const std::string& out_path
                         std::string_view(reinterpret_cast<const char*>(film.data()), film.size()));
     host::web_drive_end(drive);
 
-    std::string title = std::filesystem::path(film_path).filename().string();
+    const std::string& title = target.title;
     if (!replace_once(page, kTitle,
                       "<title>" + html_text(host::message_name(title)) + "</title>") ||
         !replace_once(page, kDriveTag, inline_script(drive.script)) ||
         !replace_once(page, kProgramTag, inline_script(program)))
         return fail(2, host::message_name((*web / host::kWebFilmPage).string()) +
                            " is not the film page of this vsf's web build");
-    std::string error = host::write_output_file(out_path, page);
+    std::string error = host::write_output_file(target.out, page);
     if (!error.empty()) return fail(2, error);
     return {};
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "tools/vsf/film_playback.h"
+#include "tools/vsf/export_formats.h"
 
 #include <string>
 
@@ -9,10 +9,11 @@ namespace vsf {
 // (the web build's program and page, the film), so that it opens from
 // file:// and from any web server: vsplay itself on the PC in the page,
 // at the speed of `o` to start with, with the player's keys and a row of
-// controls below the screen. The page goes into another one as an iframe.
+// controls below the screen, titled as `target` says. The page goes into
+// another one as an iframe.
 // The web build's files are found next to vsf or installed
 // (host::find_web_files). The result's code as play_headless's.
-PlayResult html_export(const std::string& film_path, const std::string& out_path,
+PlayResult html_export(const std::string& film_path, const ExportTarget& target,
                        const PlayOptions& o);
 
 } // namespace vsf

@@ -20,13 +20,13 @@ using pcrun::parse_options;
 
 TEST(PcrunOptions, TakesEveryOptionAndThenTheProgramWithItsWords) {
     std::string dir = std::filesystem::path(::testing::TempDir()).string();
-    auto r = parse_options({"--keys",    "a@5,Enter", "--keys=b",   "--snapshot",
-                            "100:s.txt", "--end",     "e.png",      "--snapshot=0:z.cells",
-                            "--timeout", "3000",      "--beeps",    "b.log",
-                            "--drive",   "d=" + dir,  "--floppies", "2",
-                            "--mono",    "--memory",  "256",        "--time",
-                            "12:30:00",  "--",        "WAEHLE",     "JN",
-                            "-x",        "\xC3\xA4"});
+    auto r = parse_options({"--keys",     "a@5,Enter", "--keys=b", "--snapshot",
+                            "100:s.txt",  "--end",     "e.png",    "--snapshot=0:z.cells",
+                            "--timeout",  "3000",      "--beeps",  "b.log",
+                            "--video",    "v.MKV",     "--drive",  "d=" + dir,
+                            "--floppies", "2",         "--mono",   "--memory",
+                            "256",        "--time",    "12:30:00", "--",
+                            "WAEHLE",     "JN",        "-x",       "\xC3\xA4"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& o = r.options;
     ASSERT_EQ(o.keys.size(), 3u);
@@ -39,6 +39,7 @@ TEST(PcrunOptions, TakesEveryOptionAndThenTheProgramWithItsWords) {
     EXPECT_EQ(o.snapshots[2].at_ms, 0u);
     EXPECT_EQ(o.timeout_ms, 3000u);
     EXPECT_EQ(o.beeps_path, "b.log");
+    EXPECT_EQ(o.video_path, "v.MKV");
     ASSERT_EQ(o.config.drives.count('D'), 1u);
     EXPECT_EQ(std::filesystem::path(o.config.drives.at('D')), std::filesystem::absolute(dir));
     EXPECT_EQ(o.config.floppies, 2);
@@ -116,6 +117,7 @@ TEST(PcrunOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--snapshot", "x.txt", "waehle"}, "MS:FILE"},
         {{"--snapshot", "10:x.bmp", "waehle"}, "does not end in .txt, .cells, .png or .ans"},
         {{"--end", "x", "waehle"}, "does not end in"},
+        {{"--video", "x.avi", "waehle"}, "--video: \"x.avi\" does not end in .mp4, .webm or .mkv"},
         {{"--timeout", "soon", "waehle"}, "--timeout wants milliseconds"},
         {{"--floppies", "5", "waehle"}, "--floppies wants 0 to 4"},
         {{"--memory", "641", "waehle"}, "--memory wants 0 to 640"},

@@ -1,6 +1,5 @@
-#include "tools/vsf/picture_export.h"
+#include "tools/vsf/gif_export.h"
 
-#include "host/headless/snapshot.h"
 #include "host/message_name.h"
 #include "host/output_file.h"
 #include "host/screen_image.h"
@@ -9,7 +8,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace vsf {
@@ -147,92 +145,10 @@ void GifExport::end(uint64_t t_us) {
     }
 }
 
-class PngFramesExport : public FrameSink {
-  public:
-    explicit PngFramesExport(std::string dir) : folder_(dir), name_(std::move(dir)) {
-        if (folder_.open())
-            dir_ = folder_.temp();
-        else
-            error_ = folder_.error();
-    }
-    void frame(uint64_t t_us, pc::Machine& m) override;
-    void end(uint64_t t_us) override;
-    std::string error() const override;
-
-  private:
-    host::OutputFolder folder_;
-    std::string name_;
-    std::string dir_, error_, list_;
-    int count_ = 0;
-    uint64_t last_us_ = 0;
-    void list_last(uint64_t until_us);
-};
-
-// What failed in the temporary folder is said of the folder.
-std::string PngFramesExport::error() const {
-    std::string e = error_;
-    const std::string temp = host::message_name(dir_);
-    if (const size_t at = dir_.empty() ? std::string::npos : e.find(temp); at != std::string::npos)
-        e.replace(at, temp.size(), host::message_name(name_));
-    return e;
-}
-
-void PngFramesExport::list_last(uint64_t until_us) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%05d.png", count_);
-    list_ += std::string(name) + " " + std::to_string(last_us_ / 1000) + " " +
-             std::to_string((until_us - last_us_) / 1000) + "\n";
-}
-
-void PngFramesExport::frame(uint64_t t_us, pc::Machine& m) {
-    if (!error_.empty()) return;
-    if (count_ > 0) list_last(t_us);
-    char name[16];
-    std::snprintf(name, sizeof name, "%05d.png", ++count_);
-    last_us_ = t_us;
-    error_ = host::write_snapshot(m, dir_ + "/" + name);
-}
-
-void PngFramesExport::end(uint64_t t_us) {
-    if (!error_.empty()) return;
-    if (count_ > 0) list_last(t_us);
-    error_ = host::write_output_file(dir_ + "/frames.txt", list_);
-    if (error_.empty()) error_ = folder_.commit();
-}
-
-class PngEndExport : public FrameSink {
-  public:
-    explicit PngEndExport(std::string path) : path_(std::move(path)) {}
-    void frame(uint64_t t_us, pc::Machine& m) override;
-    void end(uint64_t t_us) override;
-    std::string error() const override { return error_; }
-
-  private:
-    std::string path_, error_;
-    pc::Frame last_;
-};
-
-void PngEndExport::frame(uint64_t, pc::Machine& m) {
-    if (!host::render_screen(m, last_))
-        error_ = "cannot write " + host::message_name(path_) + ": the screen cannot be drawn";
-}
-
-void PngEndExport::end(uint64_t) {
-    if (error_.empty()) error_ = host::write_png(last_, path_);
-}
-
 } // namespace
 
-std::unique_ptr<FrameSink> gif_export(std::string path) {
-    return std::make_unique<GifExport>(std::move(path));
-}
-
-std::unique_ptr<FrameSink> png_frames_export(std::string dir) {
-    return std::make_unique<PngFramesExport>(std::move(dir));
-}
-
-std::unique_ptr<FrameSink> png_end_export(std::string path) {
-    return std::make_unique<PngEndExport>(std::move(path));
+std::unique_ptr<FrameSink> gif_export(const ExportTarget& t) {
+    return std::make_unique<GifExport>(t.out);
 }
 
 } // namespace vsf
