@@ -1,5 +1,6 @@
 #include "apps/stapel/web_site.h"
 
+#include "host/output_file.h"
 #include "pc/cp437.h"
 
 #include <algorithm>
@@ -75,11 +76,9 @@ bool read_file(const fs::path& p, std::vector<char>& bytes) {
     return !in.bad();
 }
 
+// Whole or not at all, with the permissions the umask gives.
 bool write_file(const fs::path& p, std::string_view text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    return bool(out);
+    return host::write_output_file(p.string(), text).empty();
 }
 
 WebSiteResult fail(std::string what) {
@@ -151,8 +150,10 @@ WebSiteResult write_web_site(const WebSite& site) {
     script += "]};\n";
 
     for (const char* f : kWebFiles) {
-        fs::copy_file(site.web_files / f, site.out / f, fs::copy_options::overwrite_existing, ec);
-        if (ec) return fail((site.out / f).string() + ": " + ec.message());
+        if (!read_file(site.web_files / f, bytes))
+            return fail((site.web_files / f).string() + ": nicht lesbar");
+        if (!write_file(site.out / f, {bytes.data(), bytes.size()}))
+            return fail((site.out / f).string() + ": nicht schreibbar");
     }
     if (!write_file(site.out / kDriveScript, script))
         return fail((site.out / kDriveScript).string() + ": nicht schreibbar");
