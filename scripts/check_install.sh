@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets: the install tree of a built tree, its manual
 # pages and bash completion, a configure step without the test libraries,
-# and the Debian package with lintian.
+# the Debian package with lintian, and that a second build tree of the same
+# commit makes the same package, byte for byte.
 #   check_install.sh BUILD_DIR [--install-package]
 # --install-package also installs the package with dpkg -i, runs the
 # programs from the PATH and removes it again: for CI's throwaway machine,
@@ -64,7 +65,15 @@ done
 (cd "$demo" && "$prefix/bin/pcxmake" check SHOW.TXT >/dev/null) || fail "the installed demo show does not check"
 check_programs "$prefix/bin"
 
-completions=$(bash -c 'source "$1"; COMP_WORDS=(pcrun --ti); COMP_CWORD=1; _pw_pcrun; echo "${COMPREPLY[*]}"
+# The pages carry the date of the last commit, not of the build.
+if commit_time=$(git -C "$top" log -1 --format=%ct 2>/dev/null) && [ -n "$commit_time" ] &&
+    [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    day=$(date -u -d "@$commit_time" +%Y-%m-%d)
+    grep -q "^\.TH .*\"$day\"" "$prefix/share/man/man1/vsf.1" ||
+        fail "vsf.1 is not dated $day, the last commit's day: $(grep '^\.TH' "$prefix/share/man/man1/vsf.1")"
+fi
+
+completions=$(bash --norc -c 'shopt -u extglob; source "$1"; COMP_WORDS=(pcrun --ti); COMP_CWORD=1; _pw_pcrun; echo "${COMPREPLY[*]}"
                        COMP_WORDS=(pcxmake convert a.png b.pcx --v); COMP_CWORD=4; _pw_pcxmake; echo "${COMPREPLY[*]}"' \
                   _ "$prefix/share/bash-completion/completions/pcrun")
 [ "$completions" = $'--timeout --time\n--vga256 --vga16' ] || fail "bash completion gives '$completions'"
@@ -83,6 +92,28 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
 # The programs open libchafa themselves, where dpkg-shlibdeps does not look.
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libchafa0*) ;; *) fail "the package does not depend on libchafa0: $depends" ;; esac
+[ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] || fail "the package does not recommend bash-completion"
+
+echo "check_install: the same package from a second build tree"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+cmake -S "$top" -B "$work/again" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF >"$work/again.log" 2>&1 &&
+    cmake --build "$work/again" -j"$(nproc)" >>"$work/again.log" 2>&1 &&
+    (cd "$work/again" && cpack -G DEB -B "$work/package-again" >>"$work/again.log" 2>&1) ||
+    { tail -20 "$work/again.log" >&2; fail "the second build failed"; }
+again=$(ls "$work"/package-again/*.deb 2>/dev/null || true)
+if [ -n "$again" ] && ! cmp -s "$deb" "$again"; then
+    fail "two builds of one commit give different packages"
+    for n in 1 2; do
+        d=$deb
+        [ $n = 2 ] && d=$again
+        mkdir -p "$work/cmp$n"
+        dpkg-deb --fsys-tarfile "$d" | tar -tv --full-time >"$work/cmp$n.list"
+        dpkg-deb -x "$d" "$work/cmp$n/data"
+        dpkg-deb -e "$d" "$work/cmp$n/control"
+    done
+    diff "$work/cmp1.list" "$work/cmp2.list" >&2 || true
+    diff -r "$work/cmp1" "$work/cmp2" >&2 || true
+fi
 
 if [ "$install_package" = yes ]; then
     echo "check_install: dpkg -i"

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char kHelp[] = "Aufruf: diaschau SHOW-DATEI\n"
+const char kHelp[] = "Aufruf: diaschau [--drive X=ORDNER]... SHOW-DATEI\n"
                      "Zeigt die PCX-Bilder einer SHOW-Datei nacheinander im Vollbild, in einem\n"
                      "Fenster (VGA 320x200x256, VGA 640x480x16, EGA 640x350x16).\n"
                      "\n"
@@ -16,7 +16,8 @@ const char kHelp[] = "Aufruf: diaschau SHOW-DATEI\n"
                      "zum ersten, Ende zum letzten Bild, Esc oder F10 beendet; Alt+Enter oder\n"
                      "F11 schaltet auf Vollbild.\n"
                      "\n"
-                     "Rückgabewert: 0, 1 wenn ein Bild zu groß zum Laden war.\n"
+                     "Rückgabewert: 0, 1 wenn ein Bild zu groß zum Laden war, 126 ohne\n"
+                     "Terminal und Anzeige, 130 nach zweimal Strg-C.\n"
                      "\n"
                      "diaschau --help zeigt diese Hilfe, diaschau --version die Version.\n"
                      "Ausführlich: man diaschau\n";

@@ -14,7 +14,7 @@
 namespace {
 
 const char kHelp[] =
-    "Aufruf: stapel DATEI[.BAT] [PARAMETER ...]\n"
+    "Aufruf: stapel [--drive X=ORDNER]... DATEI[.BAT] [PARAMETER ...]\n"
     "Führt eine DOS-Stapeldatei auf einem nachgebildeten PC aus, im Terminal\n"
     "und, solange ein Programm Bilder zeigt, in einem Fenster. VSPLAY, DIASCHAU,\n"
     "WAEHLE und STAPEL laufen dort nacheinander wie unter DOS: Bildschirm,\n"
@@ -22,13 +22,16 @@ const char kHelp[] =
     "Befehle des Rechners führt stapel nie aus.\n"
     "\n"
     "Rückgabewert: der ERRORLEVEL am Ende, 1 wenn die Stapeldatei nicht\n"
-    "weiterlaufen konnte (eine Sprungmarke fehlt), 255 nach Strg-C und J.\n"
+    "weiterlaufen konnte (eine Sprungmarke fehlt), 255 nach Strg-C und J, 0 nach\n"
+    "dem Aufruftext ohne Datei, 126 ohne Terminal und Anzeige.\n"
     "\n"
     "Beispiel:  cd demo && stapel VORTRAG.BAT\n"
     "\n"
     "stapel --web ORDNER DATEI[.BAT] [PARAMETER ...] schreibt die Vorführung als\n"
     "Webseite nach ORDNER: index.html öffnen, im Browser oder auf einem Webserver.\n"
     "Laufwerk C: ist dort der Ordner der Stapeldatei mit allen seinen Dateien.\n"
+    "Rückgabewert: 0, 2 bei falschem Aufruf oder wenn eine Datei sich nicht\n"
+    "lesen oder schreiben ließ.\n"
     "\n"
     "stapel --help zeigt diese Hilfe, stapel --version die Version.\n"
     "Ausführlich: man stapel\n";
@@ -43,14 +46,14 @@ int write_site(int argc, char** argv) {
     auto web = host::find_own_web_files(where);
     if (!web) {
         std::fprintf(stderr, "stapel: die Dateien der Webfassung fehlen (%s)\n", where.c_str());
-        return 1;
+        return 2;
     }
     std::vector<std::string> params(argv + 4, argv + argc);
     apps::WebSiteResult r = apps::write_web_site(
         {.web_files = *web, .out = argv[2], .batch = argv[3], .params = params});
     if (!r.ok) {
         std::fprintf(stderr, "stapel: %s\n", r.error.c_str());
-        return 1;
+        return 2;
     }
     return 0;
 }

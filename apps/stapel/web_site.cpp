@@ -1,5 +1,6 @@
 #include "apps/stapel/web_site.h"
 
+#include "host/output_file.h"
 #include "host/web/web_files.h"
 
 #include <algorithm>
@@ -23,11 +24,9 @@ bool read_file(const fs::path& p, std::string& bytes) {
     return !in.bad();
 }
 
+// Whole or not at all, with the permissions the umask gives.
 bool write_file(const fs::path& p, std::string_view text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    return bool(out);
+    return host::write_output_file(p.string(), text).empty();
 }
 
 WebSiteResult fail(std::string what) {
@@ -80,8 +79,10 @@ WebSiteResult write_web_site(const WebSite& site) {
     host::web_drive_end(drive);
 
     for (const char* f : kWebFiles) {
-        fs::copy_file(site.web_files / f, site.out / f, fs::copy_options::overwrite_existing, ec);
-        if (ec) return fail((site.out / f).string() + ": " + ec.message());
+        if (!read_file(site.web_files / f, bytes))
+            return fail((site.web_files / f).string() + ": nicht lesbar");
+        if (!write_file(site.out / f, {bytes.data(), bytes.size()}))
+            return fail((site.out / f).string() + ": nicht schreibbar");
     }
     fs::path drive_script = site.out / host::kWebDriveScript;
     if (!write_file(drive_script, drive.script))

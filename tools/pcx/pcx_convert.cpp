@@ -101,7 +101,12 @@ int convert_file(const std::string& in, const std::string& out_path, std::option
         return 2;
     }
     std::string error;
-    auto img = read_png(in, error);
+    bool unreadable = false;
+    auto img = read_png(in, error, unreadable);
+    if (!img && unreadable) {
+        err << "pcxmake: cannot read " << host::message_name(in) << ": " << error << "\n";
+        return 2;
+    }
     if (!img) {
         err << "pcxmake: " << host::message_name(in) << ": " << error << "\n";
         return 1;
@@ -120,7 +125,7 @@ int convert_file(const std::string& in, const std::string& out_path, std::option
     }
     if (const std::string e = write_file(out_path, c.file); !e.empty()) {
         err << "pcxmake: " << e << "\n";
-        return 1;
+        return 2;
     }
     out << host::message_name(out_path) << ": " << target_info(*t).name << ", " << c.colours
         << " colours";

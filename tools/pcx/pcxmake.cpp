@@ -14,6 +14,7 @@
 
 #include "project_version.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,31 +27,71 @@ namespace {
 
 constexpr int kUsageError = 2, kFileError = 2;
 
-constexpr const char* kUsage =
-    "usage: pcxmake demo DIR\n"
-    "       pcxmake check SHOW.TXT\n"
-    "       pcxmake convert IN.png OUT.pcx [--vga256|--vga16|--ega16] [--no-dither]\n"
-    "       pcxmake sheet SHOW.TXT SHEET.png\n"
-    "       pcxmake --help | --version\n"
+// Each command's synopsis and what it does, as "pcxmake CMD --help" and
+// "pcxmake --help" show them.
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* text;
+};
+
+const Command kCommands[] = {
+    {"demo", "pcxmake demo DIR",
+     "demo     writes the demo show's PCX pictures and its show file into DIR.\n"},
+    {"check", "pcxmake check SHOW.TXT",
+     "check    reads a show file as diaschau does (names taken from the current\n"
+     "         folder) and says for each entry what diaschau will do with it;\n"
+     "         exit 0 when every active entry shows its picture, 1 otherwise.\n"},
+    {"convert", "pcxmake convert IN.png OUT.pcx [--vga256|--vga16|--ega16] [--no-dither]",
+     "convert  makes a PCX picture for diaschau from a PNG of the screen's size:\n"
+     "         320x200 with up to 256 colours (--vga256), 640x480 with 16\n"
+     "         (--vga16), 640x350 with 16 of the EGA's 64 (--ega16). Without an\n"
+     "         option the picture's size chooses. Pictures are not scaled. More\n"
+     "         colours than the screen has are chosen by libimagequant (EGA: from\n"
+     "         its 64) and dithered, unless diaschau could not hold the result;\n"
+     "         --no-dither: our median cut and each pixel its nearest colour.\n"},
+    {"sheet", "pcxmake sheet SHOW.TXT SHEET.png",
+     "sheet    draws every picture of a show file in a grid, in the show's order,\n"
+     "         each scaled to 320x240 with its number, name and time under it; a\n"
+     "         picture diaschau would not show is a box with diaschau's message.\n"},
+};
+
+const char kExitStatus[] =
     "\n"
-    "demo     writes the demo show's PCX pictures and its show file into DIR.\n"
-    "check    reads a show file as diaschau does (names taken from the current\n"
-    "         folder) and says for each entry what diaschau will do with it;\n"
-    "         exit 0 when every active entry shows its picture, 1 otherwise.\n"
-    "convert  makes a PCX picture for diaschau from a PNG of the screen's size:\n"
-    "         320x200 with up to 256 colours (--vga256), 640x480 with 16\n"
-    "         (--vga16), 640x350 with 16 of the EGA's 64 (--ega16). Without an\n"
-    "         option the picture's size chooses. Pictures are not scaled. More\n"
-    "         colours than the screen has are chosen by libimagequant (EGA: from\n"
-    "         its 64) and dithered, unless diaschau could not hold the result;\n"
-    "         --no-dither: our median cut and each pixel its nearest colour.\n"
-    "sheet    draws every picture of a show file in a grid, in the show's order,\n"
-    "         each scaled to 320x240 with its number, name and time under it; a\n"
-    "         picture diaschau would not show is a box with diaschau's message.\n";
+    "Exit status: 0 done, 1 the show or the picture is at fault, 2 a bad command\n"
+    "line, or a file that cannot be read or written.\n";
+
+void print_usage(std::FILE* to, bool texts) {
+    const char* lead = "usage: ";
+    for (const Command& c : kCommands) {
+        std::fprintf(to, "%s%s\n", lead, c.synopsis);
+        lead = "       ";
+    }
+    std::fputs("       pcxmake CMD --help\n"
+               "       pcxmake --help | --version\n",
+               to);
+    if (!texts) return;
+    std::fputs("\n", to);
+    for (const Command& c : kCommands) std::fputs(c.text, to);
+    std::fputs(kExitStatus, to);
+}
 
 int usage() {
-    std::fputs(kUsage, stderr);
+    print_usage(stderr, false);
     return kUsageError;
+}
+
+int answer_help(std::string_view cmd, int argc, char** argv) {
+    const bool asked = std::any_of(argv + 2, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+    });
+    for (const Command& c : kCommands) {
+        if (cmd != c.name || !asked) continue;
+        std::printf("usage: %s\n\n%s", c.synopsis, c.text);
+        std::fputs(kExitStatus, stdout);
+        return std::fflush(stdout) == 0 ? 0 : kFileError;
+    }
+    return -1;
 }
 
 int demo(const std::filesystem::path& dir) {
@@ -64,7 +105,7 @@ int demo(const std::filesystem::path& dir) {
         }
         if (const std::string e = pcx::write_file(dir / f.name, f.bytes); !e.empty()) {
             std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
-            return 1;
+            return kFileError;
         }
     }
     return 0;
@@ -101,11 +142,11 @@ int sheet(std::string_view show, const std::string& png) {
         if (!pcx::contact_sheet(m, name, sheet, why)) {
             std::fprintf(stderr, "pcxmake: %s: %s\n", host::message_name(show).c_str(),
                          pc::cp437_to_utf8(why.str()).c_str());
-            return 1;
+            return kFileError;
         }
         if (const std::string e = host::write_png(sheet.frame, png); !e.empty()) {
             std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
-            return 1;
+            return kFileError;
         }
         std::printf("%s: %d pictures", host::message_name(png).c_str(), sheet.pictures);
         if (sheet.not_shown) std::printf(", %d of them not shown by diaschau", sheet.not_shown);
@@ -137,9 +178,10 @@ int convert(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::string_view cmd = argc > 1 ? argv[1] : "";
     if (cmd == "--help" || cmd == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
+        print_usage(stdout, true);
+        return std::fflush(stdout) == 0 ? 0 : kFileError;
     }
+    if (const int code = answer_help(cmd, argc, argv); code >= 0) return code;
     if (cmd == "--version" && argc == 2) {
         project::print_version("pcxmake");
         return 0;

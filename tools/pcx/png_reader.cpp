@@ -20,7 +20,8 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
 
 } // namespace
 
-std::optional<RgbImage> read_png(const std::string& path, std::string& error) {
+std::optional<RgbImage> read_png(const std::string& path, std::string& error, bool& unreadable) {
+    unreadable = true;
     pc::HostFile h = pc::open_host_file(path, O_RDONLY);
     if (h.special || h.fd < 0) {
         error =
@@ -33,10 +34,13 @@ std::optional<RgbImage> read_png(const std::string& path, std::string& error) {
         error = std::strerror(errno);
         return std::nullopt;
     }
+    unreadable = false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_stdio(&image, file.get())) {
-        error = image.message;
+        // A folder opens, and only its read fails.
+        unreadable = std::ferror(file.get()) != 0;
+        error = unreadable ? std::strerror(errno) : image.message;
         return std::nullopt;
     }
     if (uint64_t(image.width) * image.height > kMaxPixels) {

@@ -17,7 +17,8 @@ struct RgbImage {
 };
 
 // Any PNG as 8-bit RGB; transparency is laid over black. Null with a reason
-// in `error` when the file cannot be read.
-std::optional<RgbImage> read_png(const std::string& path, std::string& error);
+// in `error` when the file cannot be read (then `unreadable` is set) or is
+// no PNG this reads.
+std::optional<RgbImage> read_png(const std::string& path, std::string& error, bool& unreadable);
 
 } // namespace pcx

@@ -86,7 +86,7 @@ std::string line_ends_note(std::string_view text) {
 int check_show(pc::Machine& m, const std::string& show, std::ostream& out) {
     if (m.files.resolve(show).drive_not_ready || !m.files.exists(show)) {
         say(out, "SHOW-Datei nicht gefunden");
-        return 1;
+        return 2;
     }
     const std::string text = read_show_text(m, show);
     std::vector<ShowEntry> entries;

@@ -13,7 +13,8 @@ namespace pcx {
 // the machine's drives) as diaschau reads it and writes one line an entry on
 // `out` (UTF-8): number, file name, delay and what diaschau does with the
 // picture, then whether the show repeats or has nothing to show. Returns 0
-// when every active entry shows its picture, otherwise 1.
+// when every active entry shows its picture, 2 when the show file is not
+// there, otherwise 1.
 int check_show(pc::Machine& m, const std::string& show, std::ostream& out);
 
 // What diaschau does with the picture `name`: shows it (the text names its

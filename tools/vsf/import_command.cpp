@@ -63,9 +63,12 @@ int import_command(const std::vector<std::string>& args) {
         last_us = t;
     };
     const std::optional<CastError> e = read_cast(in, h);
-    if (e)
-        return command_error(host::message_name(cast) + ":" + std::to_string(e->line) + ": " +
-                             e->message);
+    if (e && in.bad()) return command_error("cannot read " + host::message_name(cast));
+    if (e) {
+        std::fprintf(stderr, "vsf: %s:%ld: %s\n", host::message_name(cast).c_str(), e->line,
+                     e->message.c_str());
+        return 1;
+    }
     if (!opened) return command_error(file.error());
     rec->finish(last_us);
     drain();

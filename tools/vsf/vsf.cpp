@@ -17,24 +17,46 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: vsf check FILM         framing and record types, both ways\n"
-    "       vsf dump FILM          the film as text, one record a line\n"
-    "       vsf make TEXT FILM     a film from text (TEXT - reads standard input)\n"
-    "       vsf rec [--max-pause S] FILM [-- COMMAND ARGS...]\n"
-    "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"
-    "       vsf import [--max-pause S] IN.cast FILM\n"
-    "                              a film of an asciicast (version 1, 2 or 3)\n"
-    "       vsf export [-S1..-S5] [--backward] [--title T] FILM OUT\n"
-    "                              the film as vsplay shows it, in the format the\n"
-    "                              ending of OUT names (vsf export --help)\n"
-    "       vsf repair FILM        cuts off the torn tail a killed recording left\n"
-    "       vsf cut FILM OUT.VSF [--from S] [--to S]\n"
-    "                              the film from S seconds to S seconds\n"
-    "       vsf cat IN.VSF... OUT.VSF\n"
-    "                              the films one after the other\n"
-    "       vsf --help             this, and the text format\n"
-    "       vsf --version          the version\n";
+// Each command's synopsis and what it does, as "vsf CMD --help" and
+// "vsf --help" show them.
+struct Command {
+    const char* name;
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"check", "vsf check FILM         framing and record types, both ways\n"},
+    {"dump", "vsf dump FILM          the film as text, one record a line\n"},
+    {"make", "vsf make TEXT FILM     a film from text (TEXT - reads standard input)\n"},
+    {"rec", "vsf rec [--max-pause S] FILM [-- COMMAND ARGS...]\n"
+            "                              a film of COMMAND (default $SHELL) run in 80 x 25\n"},
+    {"import", "vsf import [--max-pause S] IN.cast FILM\n"
+               "                              a film of an asciicast (version 1, 2 or 3)\n"},
+    {"export", "vsf export [-S1..-S5] [--backward] [--title T] FILM OUT\n"
+               "                              the film as vsplay shows it, in the format the\n"
+               "                              ending of OUT names (vsf export --help)\n"},
+    {"repair", "vsf repair FILM        cuts off the torn tail a killed recording left\n"},
+    {"cut", "vsf cut FILM OUT.VSF [--from S] [--to S]\n"
+            "                              the film from S seconds to S seconds\n"},
+    {"cat", "vsf cat IN.VSF... OUT.VSF\n"
+            "                              the films one after the other\n"},
+};
+
+const char kInfoUsage[] = "       vsf --help             this, and the text format\n"
+                          "       vsf CMD --help         the command's synopsis\n"
+                          "       vsf --version          the version\n";
+
+const char kExitStatus[] = "Exit status: 0 done, 1 the film (or its text) is at fault, 2 a bad\n"
+                           "command line, or a file that cannot be read or written.\n";
+
+void print_usage(std::FILE* to) {
+    const char* lead = "usage: ";
+    for (const Command& c : kCommands) {
+        std::fprintf(to, "%s%s", lead, c.usage);
+        lead = "       ";
+    }
+    std::fputs(kInfoUsage, to);
+}
 
 const char kFormat[] =
     "\n"
@@ -63,13 +85,19 @@ const char kFormat[] =
     "backward records where needed so that the result plays backward as forward.\n"
     "Export plays the film in virtual time at the speed given; a pause point lasts\n"
     "about two seconds there. A page (.html) holds vsplay, the PC and the film and\n"
-    "needs no other file; it starts at the speed given. Exit status: 0 done, 1 the\n"
-    "film (or its text) is at fault, 2 a bad command line, unreadable input or\n"
-    "unwritable output.\n";
+    "needs no other file; it starts at the speed given.\n\n";
 
 int usage() {
-    std::fputs(kUsage, stderr);
+    print_usage(stderr);
     return 2;
+}
+
+// "--help" among a command's options (before a "--" that starts the
+// command line of a recording).
+bool asks_help(int argc, char** argv) {
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
 }
 
 std::span<const uint8_t> bytes(const std::string& s) {
@@ -88,9 +116,16 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string cmd = argv[1];
     if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
-        std::fputs(kUsage, stdout);
+        print_usage(stdout);
         std::fputs(kFormat, stdout);
-        return 0;
+        std::fputs(kExitStatus, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    for (const Command& c : kCommands) {
+        if (cmd != c.name || cmd == "export" || !asks_help(argc, argv)) continue;
+        std::printf("usage: %s\n", c.usage);
+        std::fputs(kExitStatus, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
     }
     if (argc == 2 && cmd == "--version") {
         project::print_version("vsf");

@@ -234,7 +234,7 @@ TEST_F(ConvertTest, RefusesWhatDiaschauCannotShow) {
     EXPECT_FALSE(fs::exists(dir / "out.pcx"));
 
     std::ostringstream out, err;
-    EXPECT_EQ(pcx::convert_file("missing.png", "out.pcx", std::nullopt, true, out, err), 1);
+    EXPECT_EQ(pcx::convert_file("missing.png", "out.pcx", std::nullopt, true, out, err), 2);
     EXPECT_NE(err.str().find("missing.png"), std::string::npos);
     write("fake.png", std::string("not a picture"));
     EXPECT_EQ(pcx::convert_file("fake.png", "out.pcx", std::nullopt, true, out, err), 1);

@@ -2,6 +2,8 @@
 #include "tools/pcx/show_check.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -128,9 +130,9 @@ TEST_F(ShowCheckTest, NothingToShow) {
 }
 
 TEST_F(ShowCheckTest, ShowFileNotThere) {
-    EXPECT_EQ(check("", "ANDERS.TXT"), 1);
+    EXPECT_EQ(check("", "ANDERS.TXT"), 2);
     EXPECT_EQ(output, "SHOW-Datei nicht gefunden\n");
-    EXPECT_EQ(check("", "A:\\SHOW.TXT"), 1) << "an empty floppy drive";
+    EXPECT_EQ(check("", "A:\\SHOW.TXT"), 2) << "an empty floppy drive";
     EXPECT_EQ(output, "SHOW-Datei nicht gefunden\n");
 }
 
@@ -171,9 +173,18 @@ TEST_F(ShowCheckTest, CommandLine) {
     EXPECT_EQ(run("check show.txt"), 0);
     for (const char* bad :
          {"check", "check a b", "convert a.png", "convert a.png b.pcx --vga256 --ega16",
-          "convert a.png b.pcx --svga", "", "draw"})
+          "convert a.png b.pcx --svga", "", "draw",
+          // A file that cannot be read or written is the same fault.
+          "check missing.txt", "sheet missing.txt out.png", "convert missing.png out.pcx",
+          "convert . out.pcx", "sheet show.txt no/such/folder/out.png", "demo show.txt"})
         EXPECT_EQ(run(bad), 2) << bad;
-    EXPECT_EQ(run("--help"), 0);
+    for (const char* help : {"--help", "demo --help", "check --help", "convert --help", "sheet -h",
+                             "convert a.png b.pcx --help"}) {
+        EXPECT_EQ(run(help), 0) << help;
+        std::ifstream help_out("out.txt");
+        const std::string text(std::istreambuf_iterator<char>(help_out), {});
+        EXPECT_NE(text.find("Exit status: 0 done, 1 "), std::string::npos) << help << text;
+    }
 }
 
 TEST_F(ShowCheckTest, FifosAreRefusedInOneLineWithoutWaiting) {

@@ -127,7 +127,7 @@ TEST(FilmImport, BrokenCastsAreRefusedWithTheLineAndWhatIsWrong) {
         write_text(cast, c.cast);
         std::remove(film.c_str());
         const vsf_test::Run r = run_vsf("import " + cast + " " + film);
-        EXPECT_EQ(r.code, 2) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << "\n" << r.out;
         EXPECT_FALSE(std::ifstream(film).good()) << c.what << ": no film is left behind";
     }
