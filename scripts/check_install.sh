@@ -96,11 +96,15 @@ case "$depends" in *libchafa0*) ;; *) fail "the package does not depend on libch
 
 echo "check_install: the same package from a second build tree"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-cmake -S "$top" -B "$work/again" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF >"$work/again.log" 2>&1 &&
-    cmake --build "$work/again" -j"$(nproc)" >>"$work/again.log" 2>&1 &&
-    (cd "$work/again" && cpack -G DEB -B "$work/package-again" >>"$work/again.log" 2>&1) ||
-    { tail -20 "$work/again.log" >&2; fail "the second build failed"; }
+if ! { cmake -S "$top" -B "$work/again" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF \
+            >"$work/again.log" 2>&1 &&
+        cmake --build "$work/again" -j"$(nproc)" >>"$work/again.log" 2>&1 &&
+        (cd "$work/again" && cpack -G DEB -B "$work/package-again" >>"$work/again.log" 2>&1); }; then
+    tail -20 "$work/again.log" >&2
+    fail "the second build failed"
+fi
 again=$(ls "$work"/package-again/*.deb 2>/dev/null || true)
+[ -n "$again" ] || fail "the second build tree made no package"
 if [ -n "$again" ] && ! cmp -s "$deb" "$again"; then
     fail "two builds of one commit give different packages"
     for n in 1 2; do
