@@ -82,8 +82,8 @@ class TerminalTest(harness.PaneTestCase):
         rc, same, lines = p.result()
         self.assertEqual(rc, 0)
         self.assertTrue(same, "terminal modes changed")
-        # The shell goes on below the screen.
-        self.assertEqual(lines[32], "TTY=same", "\n".join(lines))
+        # The film ends on a cleared screen: the shell goes on at its top.
+        self.assertEqual(lines[7], "TTY=same", "\n".join(lines))
 
     def test_stopped_gives_the_terminal_back_and_fg_repaints(self):
         p = self.pane()
