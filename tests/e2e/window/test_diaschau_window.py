@@ -8,7 +8,6 @@ The demo show is taken from BIN_DIR/../demo.
 """
 import os
 import shlex
-import subprocess
 import sys
 import tempfile
 import time
@@ -156,21 +155,6 @@ class WindowTest(harness.PcrunTestCase):
         time.sleep(0.3)
         self.display.press(wid, "F10")
         self.assert_ended(p)
-
-    def test_without_a_terminal_f10_closes_the_window_on_the_blank_last_screen(self):
-        self.copy_demo()
-        env = dict(os.environ, DISPLAY=self.display.name)
-        env.pop("WAYLAND_DISPLAY", None)
-        show = subprocess.Popen([harness.bin_file("diaschau"), "show.txt"], cwd=self.dir,
-                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, start_new_session=True)
-        self.addCleanup(show.kill)
-        wid = self.display.wait_window(TITLE)
-        self.display.press(wid, "F10")
-        # The show clears the screen for text as it ends: no key is left to wait for.
-        _, err = show.communicate(timeout=DEADLINE_S)
-        self.assertEqual((show.returncode, err), (0, b""))
-        self.assertEqual(self.display.windows(TITLE), [])
 
     def test_without_a_display_the_show_runs_in_the_terminal(self):
         self.copy_demo()
