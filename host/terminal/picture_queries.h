@@ -8,10 +8,17 @@
 namespace host {
 
 // Every terminal answers the device attributes at once, and the wait ends
-// there; this is for a link across the world (answers that came later would
-// arrive as typed keys), and once per run for a terminal that answers
-// nothing.
-constexpr int kQueryTimeoutMs = 500;
+// there. Terminals on this machine answered within 0.5 ms (xterm, urxvt,
+// mlterm under Xvfb); the wait for one that answers nothing is what keeps
+// the first picture waiting, so it is short. Over a remote login the answer
+// crosses the link: the wait is longer there. An answer that comes after the
+// wait is dropped by the key decoder, never typed.
+constexpr int kQueryTimeoutMs = 15;
+constexpr int kRemoteQueryTimeoutMs = 500;
+
+// The wait for the answers: remote where the environment names an SSH
+// login.
+int query_timeout_ms();
 
 struct PictureReplies {
     PictureAnswers answers;

@@ -13,7 +13,7 @@ TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& cap
     : fd_(fd), env_(picture_environment()), caps_(caps), canvas_(env_) {
     PictureAnswers answers;
     if (replies || picture_ask_terminal(env_)) {
-        const PictureReplies r = replies ? *replies : ask_terminal(fd_, kQueryTimeoutMs);
+        const PictureReplies r = replies ? *replies : ask_terminal(fd_, query_timeout_ms());
         answers = r.answers;
         typed += r.rest;
         cell_w_ = r.cell_w;
