@@ -9,11 +9,12 @@ namespace host {
 
 // Every terminal answers the device attributes at once, and the wait ends
 // there. Terminals on this machine answered within 0.5 ms (xterm, urxvt,
-// mlterm under Xvfb); the wait for one that answers nothing is what keeps
-// the first picture waiting, so it is short. Over a remote login the answer
-// crosses the link: the wait is longer there. An answer that comes after the
-// wait is dropped by the key decoder, never typed.
-constexpr int kQueryTimeoutMs = 15;
+// mlterm under Xvfb); the wait for one that answers nothing keeps the first
+// screen waiting (bench/pty_first_picture.py: 6 ms brings diaschau's first
+// picture to about the chafa command's time), so it is short. Over a remote
+// login the answer crosses the link, and the wait is longer. An answer that
+// comes after the wait is dropped by the key decoder, never typed.
+constexpr int kQueryTimeoutMs = 6;
 constexpr int kRemoteQueryTimeoutMs = 500;
 
 // The wait for the answers: remote where the environment names an SSH
