@@ -317,10 +317,20 @@ double drawn_distance(std::string_view bytes, const Picture& p, int left, int to
                     boxes_of_frame(p.frame, place.cols, place.rows));
 }
 
+// The bytes, and the screen they leave as the bench's terminal draws it.
 void save(const std::string& dir, const Picture& p, const Depth& d, const char* who,
           const std::string& bytes) {
-    std::ofstream(dir + "/" + p.name + "-" + d.name + "-" + who + ".ans", std::ios::binary)
-        << bytes;
+    const std::string stem = dir + "/" + p.name + "-" + d.name + "-" + who;
+    std::ofstream(stem + ".ans", std::ios::binary) << bytes;
+    const std::vector<Cell> screen = render(bytes);
+    pc::Frame f{kCols * kCellW, kRows * kCellH, {}};
+    f.rgb.resize(size_t(f.width * f.height));
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Cell& c = screen[size_t(y / kCellH * kCols + x / kCellW)];
+            f.rgb[size_t(y * f.width + x)] = covers(c.ch, x % kCellW, y % kCellH) ? c.fg : c.bg;
+        }
+    host::write_png(f, stem + ".png");
 }
 
 void sweep(const std::vector<Picture>& pictures, const host::PicturePlace& place) {
@@ -334,8 +344,8 @@ void sweep(const std::vector<Picture>& pictures, const host::PicturePlace& place
         };
         std::vector<Tried> tried;
         for (D dither : {D::None, D::Ordered, D::Diffusion})
-            for (int grain : {1, 2, 4})
-                for (float intensity : {0.5f, 1.0f})
+            for (int grain : {1, 2, 4, 8})
+                for (float intensity : {0.25f, 0.5f, 0.75f, 1.0f})
                     for (bool din : {false, true})
                         for (bool pre : {false, true})
                             for (float work : {0.5f, 1.0f}) {
@@ -356,7 +366,7 @@ void sweep(const std::vector<Picture>& pictures, const host::PicturePlace& place
         static constexpr const char* kDither[] = {"none", "ordered", "diffusion"};
         for (size_t k = 0; k < std::min<size_t>(tried.size(), 8); ++k) {
             const host::PictureTuning& t = tried[k].t;
-            std::printf("  %6.2f  dither %-9s grain %d intensity %.1f %s%s work %.1f\n",
+            std::printf("  %6.2f  dither %-9s grain %d intensity %.2f %s%s work %.1f\n",
                         tried[k].mean, kDither[int(t.dither)], t.grain, t.intensity,
                         t.din99d ? "din99d" : "rgb", t.preprocess ? " preprocessed" : "", t.work);
         }

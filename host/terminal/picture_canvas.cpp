@@ -68,7 +68,28 @@ ChafaDitherMode dither_mode(PictureTuning::Dither d) {
 } // namespace
 
 PictureTuning picture_tuning(ColourDepth colours) {
-    (void)colours;
+    // Measured over the demo pictures (bench_picture_distance --sweep). The
+    // cube's steps are coarse in the dark tones where a sky's gradient runs:
+    // undithered it bands into the cube's and the grey ramp's colours. With
+    // 16 and 8 the palette is too far from most colours for libchafa's own
+    // contrast to help, and in 8 its nearest colours are found best in a
+    // space of perceived differences.
+    using D = PictureTuning::Dither;
+    switch (colours) {
+    case ColourDepth::Cube256:
+        return {.dither = D::Diffusion, .grain = 4, .intensity = 0.75f};
+    case ColourDepth::Ansi16:
+        return {.dither = D::Ordered, .grain = 4, .intensity = 0.75f, .preprocess = false};
+    case ColourDepth::Ansi8:
+        return {.dither = D::Ordered,
+                .grain = 4,
+                .intensity = 1.0f,
+                .din99d = true,
+                .preprocess = false};
+    case ColourDepth::Direct:
+    case ColourDepth::None:
+        break;
+    }
     return {};
 }
 
