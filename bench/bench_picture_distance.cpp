@@ -427,7 +427,17 @@ int main(int argc, char** argv) {
             auto peer = [&](const std::vector<std::string>& argv,
                             const char* who) -> std::optional<double> {
                 if (!bench_run(argv, out)) return std::nullopt;
-                const std::string bytes = bench_read_all(out);
+                // The line feed after the last row would scroll a terminal
+                // as high as the picture (timg shows its cursor after it).
+                std::string bytes = bench_read_all(out);
+                for (bool cut = true; cut;) {
+                    cut = false;
+                    for (std::string_view end : {"\n", "\r", "\x1b[?25h"})
+                        if (bytes.ends_with(end)) {
+                            bytes.resize(bytes.size() - end.size());
+                            cut = true;
+                        }
+                }
                 if (!keep.empty()) save(keep, p, d, who, bytes);
                 return drawn_distance(bytes, p, 0, 0, place);
             };

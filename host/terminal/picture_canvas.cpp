@@ -36,7 +36,8 @@ ChafaSymbolTags symbol_tags(PictureGlyphs g) {
     case PictureGlyphs::Blocks:
         break;
     }
-    return ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE);
+    return ChafaSymbolTags(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_SOLID |
+                           CHAFA_SYMBOL_TAG_SPACE);
 }
 
 ChafaPixelMode pixel_mode(PictureProtocol p) {
@@ -77,7 +78,7 @@ PictureTuning picture_tuning(ColourDepth colours) {
     using D = PictureTuning::Dither;
     switch (colours) {
     case ColourDepth::Cube256:
-        return {.dither = D::Diffusion, .grain = 4, .intensity = 0.75f};
+        return {.dither = D::Diffusion, .grain = 4, .intensity = 0.5f, .work = 1.0f};
     case ColourDepth::Ansi16:
         return {.dither = D::Ordered, .grain = 4, .intensity = 0.75f, .preprocess = false};
     case ColourDepth::Ansi8:
