@@ -53,9 +53,9 @@ void append_cancel(std::string& out);
 // CSI 16 t), and last the primary device attributes, which every terminal
 // answers, so that their answer ends the wait for all the others. A
 // terminal that knows no APC strings prints the kitty query (urxvt): it is
-// asked at the start of the line, which is then erased, the cursor saved
-// and restored around it; the screen is cleared just before or after the
-// queries.
+// asked at the start of the line, which is then erased on the PC's black,
+// the cursor and rendition saved and restored around it; the screen is
+// cleared on that black just before or after the queries.
 extern const char kPictureQueries[];
 // The primary device attributes by themselves.
 extern const char kDeviceAttributesQuery[];
