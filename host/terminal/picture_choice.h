@@ -28,6 +28,13 @@ struct PictureAnswers {
     bool answered = false; // the primary device attributes came back
     bool sixel = false;    // ... and name sixel graphics
     bool kitty = false;    // the kitty graphics query was answered OK
+
+    // Takes in what `more` answered too.
+    void add(const PictureAnswers& more) {
+        answered = answered || more.answered;
+        sixel = sixel || more.sixel;
+        kitty = kitty || more.kitty;
+    }
 };
 
 // The environment as NAME=value words.

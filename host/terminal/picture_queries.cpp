@@ -143,6 +143,10 @@ size_t take_reply(std::string_view s, PictureReplies& r) {
 
 } // namespace
 
+size_t take_picture_reply(std::string_view s, PictureReplies& r) {
+    return s.empty() || s[0] != '\x1b' ? 0 : take_reply(s, r);
+}
+
 PictureReplies parse_picture_replies(std::string_view bytes) {
     PictureReplies r;
     size_t pos = 0;

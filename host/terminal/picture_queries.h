@@ -33,6 +33,10 @@ struct PictureReplies {
 // device attributes are in. A sequence cut off at the end stays in rest.
 PictureReplies parse_picture_replies(std::string_view bytes);
 
+// Takes the answer at the start of `s` into `r`: its length, 0 when `s`
+// starts with none, npos when it is cut off.
+size_t take_picture_reply(std::string_view s, PictureReplies& r);
+
 // Sends `queries` (which end with the device attributes) on `fd` and reads
 // until their answer comes or `timeout_ms` has passed.
 PictureReplies ask_terminal(int fd, int timeout_ms, std::string_view queries = kPictureQueries);

@@ -128,6 +128,7 @@ std::optional<KeyDecode> TerminalHost::next_key() {
     // A byte at a time: what follows the key stays in the terminal.
     for (;;) {
         if (!in_.empty()) {
+            if (take_late_answer()) continue;
             bool expired =
                 waiting_since_ && now_us() - *waiting_since_ >= uint64_t(kLoneEscMs) * 1000;
             KeyDecode d = decode_key(in_, !expired);
@@ -143,6 +144,20 @@ std::optional<KeyDecode> TerminalHost::next_key() {
             return std::nullopt;
         }
     }
+}
+
+bool TerminalHost::take_late_answer() {
+    PictureReplies late;
+    const size_t n = take_picture_reply(in_, late);
+    if (n == 0 || n == std::string::npos) return false;
+    in_.erase(0, n);
+    waiting_since_.reset();
+    if (picture_) {
+        if (picture_->answered_late(late)) repaint();
+    } else if (replies_) {
+        replies_->answers.add(late.answers);
+    }
+    return true;
 }
 
 void TerminalHost::hang_up() {

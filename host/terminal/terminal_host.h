@@ -105,6 +105,9 @@ class TerminalHost : public pc::Host {
     bool picture_shown_ = false;
 
     std::optional<KeyDecode> next_key();
+    // An answer to the picture queries at the start of the input, which
+    // came after the wait for it: taken for the picture. True when one was.
+    bool take_late_answer();
     bool read_byte();
     void hang_up();
     void flush();

@@ -373,6 +373,19 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     EXPECT_EQ(int(picture.choice().colours), int(host::TermCaps{}.colours));
 }
 
+// Answers that come after the wait (a terminal slow to answer) still count.
+TEST(TerminalPicture, ALateAnswerBringsItsProtocol) {
+    Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
+    RawPty pty;
+    std::string typed;
+    host::TerminalPicture picture(pty.slave, typed, host::TermCaps{});
+    pty.drain();
+    ASSERT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
+    EXPECT_FALSE(picture.answered_late(host::parse_picture_replies("\x1b[?62;22c")));
+    EXPECT_TRUE(picture.answered_late(host::parse_picture_replies("\x1b[6;20;10t\x1b[?62;4c")));
+    EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Sixel));
+}
+
 // A terminal whose description says 8 colours proves 24-bit colour in the
 // same round as the picture queries, whose replies the picture then takes.
 TEST(RaiseColours, OneRoundWithThePictureQueriesTheKeysKept) {
