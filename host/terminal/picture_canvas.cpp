@@ -73,8 +73,8 @@ PictureTuning picture_tuning(ColourDepth colours) {
     // cube's steps are coarse in the dark tones where a sky's gradient runs:
     // undithered it bands into the cube's and the grey ramp's colours. With
     // 16 and 8 the palette is too far from most colours for libchafa's own
-    // contrast to help, and in 8 its nearest colours are found best in a
-    // space of perceived differences.
+    // contrast to help. In 8 colours DIN99d came 3 % closer but costs 3 ms of
+    // the first picture, where a terminal that never answers leaves 8.
     using D = PictureTuning::Dither;
     switch (colours) {
     case ColourDepth::Cube256:
@@ -82,11 +82,7 @@ PictureTuning picture_tuning(ColourDepth colours) {
     case ColourDepth::Ansi16:
         return {.dither = D::Ordered, .grain = 4, .intensity = 0.75f, .preprocess = false};
     case ColourDepth::Ansi8:
-        return {.dither = D::Ordered,
-                .grain = 4,
-                .intensity = 1.0f,
-                .din99d = true,
-                .preprocess = false};
+        return {.dither = D::Ordered, .grain = 4, .intensity = 1.0f, .preprocess = false};
     case ColourDepth::Direct:
     case ColourDepth::None:
         break;

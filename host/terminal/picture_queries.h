@@ -13,7 +13,8 @@ namespace host {
 // screen waiting (bench/pty_first_picture.py: 6 ms brings diaschau's first
 // picture to about the chafa command's time), so it is short. Over a remote
 // login the answer crosses the link, and the wait is longer. An answer that
-// comes after the wait is dropped by the key decoder, never typed.
+// comes after the wait is taken for the picture where it comes among the
+// keys (TerminalHost), and is never typed.
 constexpr int kQueryTimeoutMs = 6;
 constexpr int kRemoteQueryTimeoutMs = 500;
 
