@@ -8,6 +8,13 @@
 
 namespace host {
 
+namespace {
+
+// A sixel is six pixels high.
+constexpr int kSixelBand = 6;
+
+} // namespace
+
 TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps,
                                  const PictureReplies* replies)
     : fd_(fd), env_(picture_environment()), caps_(caps), canvas_(env_) {
@@ -45,7 +52,8 @@ PicturePlace TerminalPicture::place(TermSize room) const {
     // an image on the last row would scroll the screen.
     bool spare =
         choice_.protocol == PictureProtocol::Sixel || choice_.protocol == PictureProtocol::Iterm2;
-    return place_pixels(frame_.width, frame_.height, room, area, spare);
+    const int step = choice_.protocol == PictureProtocol::Sixel ? kSixelBand : 1;
+    return place_pixels(frame_.width, frame_.height, room, area, spare, step);
 }
 
 void TerminalPicture::present(pc::Machine& m, uint64_t now_us, std::string& out, TermSize room,
