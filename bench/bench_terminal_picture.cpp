@@ -5,6 +5,7 @@
 // over chafa's; the chafa command is the peer a user would reach for.
 //
 // Usage: bench_terminal_picture [ROUNDS]
+#include "bench/bench_run.h"
 #include "bench/demo_screen.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/snapshot.h"
@@ -12,21 +13,14 @@
 #include "host/terminal/picture_canvas.h"
 #include "tools/pcx/demo_pictures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,31 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// Runs a command with its output into `out_path`; false when it fails.
-bool run(const std::vector<std::string>& argv, const std::string& out_path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string read_all(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 struct Result {
@@ -101,12 +70,12 @@ int main(int argc, char** argv) {
         const std::vector<std::string> chafa_symbols = {
             "chafa", "-f",  "symbols",   "-c", "full", "--symbols", "block+space-wide-ambiguous",
             "-s",    cells, "--stretch", png};
-        if (!run(chafa_sixel, out)) {
+        if (!bench_run(chafa_sixel, out)) {
             std::fprintf(stderr, "the chafa command did not run\n");
             return 1;
         }
         // The raster attributes: "1;1;WIDTH;HEIGHT.
-        const std::string sixel_bytes = read_all(out);
+        const std::string sixel_bytes = bench_read_all(out);
         int width = 0, height = 0;
         size_t at = sixel_bytes.find("\"1;1;");
         if (at == std::string::npos ||
@@ -133,7 +102,7 @@ int main(int argc, char** argv) {
                 canvas.draw(bytes, frame, c.choice, c.place, host::TermCaps{});
                 r.ours_ms += ms_since(t);
                 t = Clock::now();
-                run(c.peer, out);
+                bench_run(c.peer, out);
                 r.chafa_ms += ms_since(t);
             }
             r.ours_ms /= rounds;

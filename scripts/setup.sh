@@ -20,7 +20,7 @@ demo=(
 )
 test=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev clang
-    tmux xvfb xauth xdotool x11-utils imagemagick feh xterm xfonts-base chafa
+    tmux xvfb xauth xdotool x11-utils imagemagick feh xterm rxvt-unicode xfonts-base chafa timg
     python3 python3-pil ffmpeg
     python3-pyte asciinema vim-tiny procps
     clang-format clang-tidy cppcheck shellcheck pyflakes3

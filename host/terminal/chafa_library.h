@@ -9,9 +9,16 @@ namespace host {
     X(canvas_config_new)                                                                           \
     X(canvas_config_set_canvas_mode)                                                               \
     X(canvas_config_set_cell_geometry)                                                             \
+    X(canvas_config_set_color_extractor)                                                           \
+    X(canvas_config_set_color_space)                                                               \
+    X(canvas_config_set_dither_grain_size)                                                         \
+    X(canvas_config_set_dither_intensity)                                                          \
+    X(canvas_config_set_dither_mode)                                                               \
     X(canvas_config_set_geometry)                                                                  \
     X(canvas_config_set_pixel_mode)                                                                \
+    X(canvas_config_set_preprocessing_enabled)                                                     \
     X(canvas_config_set_symbol_map)                                                                \
+    X(canvas_config_set_work_factor)                                                               \
     X(canvas_config_unref)                                                                         \
     X(canvas_draw_all_pixels)                                                                      \
     X(canvas_new)                                                                                  \

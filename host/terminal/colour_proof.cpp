@@ -80,7 +80,7 @@ std::optional<PictureReplies> raise_colours(int fd, TermCaps& caps, const TermEn
     std::string queries = kColourQueries;
     queries +=
         picture_ask_terminal(picture_environment()) ? kPictureQueries : kDeviceAttributesQuery;
-    PictureReplies r = ask_terminal(fd, kQueryTimeoutMs, queries);
+    PictureReplies r = ask_terminal(fd, query_timeout_ms(), queries);
     typed += r.rest;
     r.rest.clear();
     caps.colours = colour_depth(caps.caps, env, r.colours);

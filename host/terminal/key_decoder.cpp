@@ -162,8 +162,31 @@ std::optional<uint16_t> alt_of(uint16_t word) {
     return std::nullopt;
 }
 
+// The starts of the terminal's answers that come as strings (the kitty
+// graphics reply; DECRQSS, XTGETTCAP and XTVERSION): an answer that came
+// after its wait had ended, never a key.
+constexpr std::string_view kReplyStarts[] = {"\x1b_G",   "\x1bP1$r", "\x1bP0$r",
+                                             "\x1bP1+r", "\x1bP0+r", "\x1bP>|"};
+// No such answer is longer.
+constexpr size_t kMaxReplyString = 256;
+
+// The answer string at the start of `in`, up to its ST; none when `in`
+// starts with no answer.
+std::optional<KeyDecode> decode_reply(std::string_view in, bool more) {
+    for (std::string_view start : kReplyStarts) {
+        if (!in.starts_with(start.substr(0, std::min(in.size(), start.size())))) continue;
+        if (in.size() < start.size()) return more ? std::optional(need_more()) : std::nullopt;
+        const size_t st = in.find("\x1b\\", start.size());
+        if (st != std::string_view::npos && st < kMaxReplyString) return skip(st + 2);
+        if (in.size() >= kMaxReplyString) return skip(start.size());
+        return more ? std::optional(need_more()) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 KeyDecode decode_escape(std::string_view in, bool more) {
     if (in.size() == 1) return more ? need_more() : key(k::kEsc, 1);
+    if (auto reply = decode_reply(in, more)) return *reply;
     uint8_t next = uint8_t(in[1]);
     if (next == '[') return decode_csi(in, more);
     if (next == 'O') return decode_ss3(in, more);

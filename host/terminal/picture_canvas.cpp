@@ -36,7 +36,8 @@ ChafaSymbolTags symbol_tags(PictureGlyphs g) {
     case PictureGlyphs::Blocks:
         break;
     }
-    return ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE);
+    return ChafaSymbolTags(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_SOLID |
+                           CHAFA_SYMBOL_TAG_SPACE);
 }
 
 ChafaPixelMode pixel_mode(PictureProtocol p) {
@@ -53,7 +54,45 @@ ChafaPixelMode pixel_mode(PictureProtocol p) {
     return CHAFA_PIXEL_MODE_SYMBOLS;
 }
 
+ChafaDitherMode dither_mode(PictureTuning::Dither d) {
+    switch (d) {
+    case PictureTuning::Dither::Ordered:
+        return CHAFA_DITHER_MODE_ORDERED;
+    case PictureTuning::Dither::Diffusion:
+        return CHAFA_DITHER_MODE_DIFFUSION;
+    case PictureTuning::Dither::None:
+        break;
+    }
+    return CHAFA_DITHER_MODE_NONE;
+}
+
 } // namespace
+
+PictureTuning picture_tuning(ColourDepth colours) {
+    // Measured over the demo pictures (bench_picture_distance --sweep). The
+    // cube's steps are coarse in the dark tones where a sky's gradient runs:
+    // undithered it bands into the cube's and the grey ramp's colours. With
+    // 16 and 8 the palette is too far from most colours for libchafa's own
+    // contrast to help. In 8 colours DIN99d came 3 % closer but costs 3 ms of
+    // the first picture, where a terminal that never answers leaves 8.
+    using D = PictureTuning::Dither;
+    switch (colours) {
+    case ColourDepth::Cube256:
+        return {.dither = D::Diffusion, .grain = 4, .intensity = 0.5f, .work = 1.0f};
+    case ColourDepth::Ansi16:
+        return {.dither = D::Ordered, .grain = 4, .intensity = 0.75f, .preprocess = false};
+    case ColourDepth::Ansi8:
+        return {.dither = D::Ordered, .grain = 4, .intensity = 1.0f, .preprocess = false};
+    case ColourDepth::Direct:
+    case ColourDepth::None:
+        break;
+    }
+    return {};
+}
+
+void PictureCanvas::tune(const PictureTuning& tuning) {
+    tuning_ = tuning;
+}
 
 PictureCanvas::PictureCanvas(std::span<const std::string> env) : chafa_(chafa_library()) {
     if (!chafa_) return;
@@ -75,7 +114,8 @@ PictureCanvas::~PictureCanvas() {
 }
 
 void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace& place) {
-    if (canvas_ && choice == choice_ && place == place_) return;
+    const PictureTuning tuning = tuning_ ? *tuning_ : picture_tuning(choice.colours);
+    if (canvas_ && choice == choice_ && place == place_ && tuning == made_with_) return;
     if (canvas_) chafa_->canvas_unref(canvas_);
     ChafaCanvasConfig* config = chafa_->canvas_config_new();
     chafa_->canvas_config_set_pixel_mode(config, pixel_mode(choice.protocol));
@@ -105,6 +145,15 @@ void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace&
             symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
         chafa_->canvas_config_set_symbol_map(config, symbols);
         chafa_->symbol_map_unref(symbols);
+        chafa_->canvas_config_set_dither_mode(config, dither_mode(tuning.dither));
+        chafa_->canvas_config_set_dither_grain_size(config, tuning.grain, tuning.grain);
+        chafa_->canvas_config_set_dither_intensity(config, tuning.intensity);
+        chafa_->canvas_config_set_color_extractor(
+            config, tuning.median ? CHAFA_COLOR_EXTRACTOR_MEDIAN : CHAFA_COLOR_EXTRACTOR_AVERAGE);
+        chafa_->canvas_config_set_color_space(config, tuning.din99d ? CHAFA_COLOR_SPACE_DIN99D
+                                                                    : CHAFA_COLOR_SPACE_RGB);
+        chafa_->canvas_config_set_preprocessing_enabled(config, tuning.preprocess);
+        chafa_->canvas_config_set_work_factor(config, tuning.work);
         break;
     }
     }
@@ -112,6 +161,7 @@ void PictureCanvas::make_canvas(const PictureChoice& choice, const PicturePlace&
     chafa_->canvas_config_unref(config);
     choice_ = choice;
     place_ = place;
+    made_with_ = tuning;
 }
 
 void PictureCanvas::draw(std::string& out, const pc::Frame& frame, const PictureChoice& choice,

@@ -3,6 +3,7 @@
 #include "host/terminal/picture_layout.h"
 #include "pc/vga.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,24 @@ typedef struct ChafaTermInfo ChafaTermInfo;
 namespace host {
 
 struct ChafaLibrary;
+
+// How libchafa maps a picture to the symbols' few colours.
+struct PictureTuning {
+    enum class Dither { None, Ordered, Diffusion };
+    Dither dither = Dither::None;
+    int grain = 4;          // pixels a dither step covers, each way: 1, 2, 4 or 8
+    float intensity = 1.0f; // of the dither
+    bool median = false;    // a cell's colours by median, not by average
+    bool din99d = false;    // colours compared in DIN99d, not in RGB
+    bool preprocess = true; // libchafa's own contrast for few colours
+    float work = 0.5f;      // how hard libchafa looks for the best symbol, 0-1
+
+    bool operator==(const PictureTuning&) const = default;
+};
+
+// The tuning of the symbols in each colour depth (bench/bench_picture_distance
+// measures them against the picture).
+PictureTuning picture_tuning(ColourDepth colours);
 
 // Turns the PC's pictures into terminal output through libchafa, keeping
 // its canvas from one picture to the next while the place stays.
@@ -31,12 +50,18 @@ class PictureCanvas {
     void draw(std::string& out, const pc::Frame& frame, const PictureChoice& choice,
               const PicturePlace& place, const TermCaps& caps);
 
+    // Draws the symbols with `tuning` in place of picture_tuning's, for
+    // measuring others.
+    void tune(const PictureTuning& tuning);
+
   private:
     const ChafaLibrary* chafa_; // null: no pictures
     ChafaTermInfo* info_ = nullptr;
     ChafaCanvas* canvas_ = nullptr;
     PictureChoice choice_;
     PicturePlace place_;
+    std::optional<PictureTuning> tuning_; // set by tune()
+    PictureTuning made_with_;
     std::vector<uint8_t> rgb_;
 
     void make_canvas(const PictureChoice& choice, const PicturePlace& place);

@@ -10,9 +10,10 @@ namespace host {
 // How a picture reaches the terminal: one of the pixel protocols, or
 // Unicode block symbols in coloured cells.
 enum class PictureProtocol { Symbols, Kitty, Sixel, Iterm2 };
-// The symbols a picture is made of: every block symbol, the half blocks
-// only (the Linux console's font), or ASCII where the terminal takes no
-// UTF-8.
+// The symbols a picture is made of: the half and quarter blocks (which
+// every terminal font draws whole; the finer eighths come out uneven in
+// cells of 13 pixels), the half blocks only (the Linux console's font), or
+// ASCII where the terminal takes no UTF-8.
 enum class PictureGlyphs { Blocks, HalfBlocks, Ascii };
 
 struct PictureChoice {
@@ -27,6 +28,13 @@ struct PictureAnswers {
     bool answered = false; // the primary device attributes came back
     bool sixel = false;    // ... and name sixel graphics
     bool kitty = false;    // the kitty graphics query was answered OK
+
+    // Takes in what `more` answered too.
+    void add(const PictureAnswers& more) {
+        answered = answered || more.answered;
+        sixel = sixel || more.sixel;
+        kitty = kitty || more.kitty;
+    }
 };
 
 // The environment as NAME=value words.

@@ -18,8 +18,8 @@ PicturePlace place_symbols(TermSize room) {
     return p;
 }
 
-PicturePlace place_pixels(int src_w, int src_h, TermSize room, PixelSize area,
-                          bool spare_last_row) {
+PicturePlace place_pixels(int src_w, int src_h, TermSize room, PixelSize area, bool spare_last_row,
+                          int height_step) {
     PicturePlace p;
     if (!term_size_sane(room)) return p;
     const bool known = area_px_sane(area.w, area.h) && area.w >= room.cols && area.h >= room.rows &&
@@ -29,6 +29,11 @@ PicturePlace place_pixels(int src_w, int src_h, TermSize room, PixelSize area,
     int rows = std::max(1, room.rows - (spare_last_row && room.rows > 1 ? 1 : 0));
     FitRect r = fit_picture(src_w, src_h, std::min(room.cols * cell_w, kMaxPicturePx),
                             std::min(rows * cell_h, kMaxPicturePx));
+    if (height_step > 1 && r.h >= height_step) {
+        const int h = r.h - r.h % height_step;
+        r.w = r.w * h / r.h;
+        r.h = h;
+    }
     if (r.w <= 0 || r.h <= 0) return p;
     p.width_px = r.w;
     p.height_px = r.h;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -142,6 +143,10 @@ size_t take_reply(std::string_view s, PictureReplies& r) {
 
 } // namespace
 
+size_t take_picture_reply(std::string_view s, PictureReplies& r) {
+    return s.empty() || s[0] != '\x1b' ? 0 : take_reply(s, r);
+}
+
 PictureReplies parse_picture_replies(std::string_view bytes) {
     PictureReplies r;
     size_t pos = 0;
@@ -191,6 +196,12 @@ PictureReplies ask_terminal(int fd, int timeout_ms, std::string_view queries) {
         if (n <= 0) return r;
         got.append(buf, size_t(n));
     }
+}
+
+int query_timeout_ms() {
+    for (const char* name : {"SSH_CONNECTION", "SSH_TTY"})
+        if (const char* v = std::getenv(name); v && *v) return kRemoteQueryTimeoutMs;
+    return kQueryTimeoutMs;
 }
 
 PixelSize terminal_pixel_size(int fd) {

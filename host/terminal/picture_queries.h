@@ -8,10 +8,19 @@
 namespace host {
 
 // Every terminal answers the device attributes at once, and the wait ends
-// there; this is for a link across the world (answers that came later would
-// arrive as typed keys), and once per run for a terminal that answers
-// nothing.
-constexpr int kQueryTimeoutMs = 500;
+// there. Terminals on this machine answered within 0.5 ms (xterm, urxvt,
+// mlterm under Xvfb); the wait for one that answers nothing keeps the first
+// screen waiting (bench/pty_first_picture.py: 6 ms brings diaschau's first
+// picture to about the chafa command's time), so it is short. Over a remote
+// login the answer crosses the link, and the wait is longer. An answer that
+// comes after the wait is taken for the picture where it comes among the
+// keys (TerminalHost), and is never typed.
+constexpr int kQueryTimeoutMs = 6;
+constexpr int kRemoteQueryTimeoutMs = 500;
+
+// The wait for the answers: remote where the environment names an SSH
+// login.
+int query_timeout_ms();
 
 struct PictureReplies {
     PictureAnswers answers;
@@ -24,6 +33,10 @@ struct PictureReplies {
 // Picks the answers out of what the terminal sent; answers.answered once the
 // device attributes are in. A sequence cut off at the end stays in rest.
 PictureReplies parse_picture_replies(std::string_view bytes);
+
+// Takes the answer at the start of `s` into `r`: its length, 0 when `s`
+// starts with none, npos when it is cut off.
+size_t take_picture_reply(std::string_view s, PictureReplies& r);
 
 // Sends `queries` (which end with the device attributes) on `fd` and reads
 // until their answer comes or `timeout_ms` has passed.

@@ -113,7 +113,11 @@ void append_cancel(std::string& out) {
     out += '\x18';
 }
 
-const char kPictureQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+const char kPictureQueries[] = "\x1b"
+                               "7\r"
+                               "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+                               "\r\x1b[40m\x1b[2K\x1b"
+                               "8"
                                "\x1b[14t"
                                "\x1b[16t"
                                "\x1b[c";

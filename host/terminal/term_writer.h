@@ -51,7 +51,11 @@ void append_cancel(std::string& out);
 // Asked of a terminal whose graphics the terminal database cannot tell: the
 // kitty graphics query, the text area and the cell in pixels (CSI 14 t,
 // CSI 16 t), and last the primary device attributes, which every terminal
-// answers, so that their answer ends the wait for all the others.
+// answers, so that their answer ends the wait for all the others. A
+// terminal that knows no APC strings prints the kitty query (urxvt): it is
+// asked at the start of the line, which is then erased on the PC's black,
+// the cursor and rendition saved and restored around it; the screen is
+// cleared on that black just before or after the queries.
 extern const char kPictureQueries[];
 // The primary device attributes by themselves.
 extern const char kDeviceAttributesQuery[];

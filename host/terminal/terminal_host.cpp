@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_host.h"
 
+#include "host/text_blank.h"
+
 #include "host/terminal/colour_proof.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/term_limits.h"
@@ -127,6 +129,7 @@ std::optional<KeyDecode> TerminalHost::next_key() {
     // A byte at a time: what follows the key stays in the terminal.
     for (;;) {
         if (!in_.empty()) {
+            if (take_late_answer()) continue;
             bool expired =
                 waiting_since_ && now_us() - *waiting_since_ >= uint64_t(kLoneEscMs) * 1000;
             KeyDecode d = decode_key(in_, !expired);
@@ -142,6 +145,20 @@ std::optional<KeyDecode> TerminalHost::next_key() {
             return std::nullopt;
         }
     }
+}
+
+bool TerminalHost::take_late_answer() {
+    PictureReplies late;
+    const size_t n = take_picture_reply(in_, late);
+    if (n == 0 || n == std::string::npos) return false;
+    in_.erase(0, n);
+    waiting_since_.reset();
+    if (picture_) {
+        if (picture_->answered_late(late)) repaint();
+    } else if (replies_) {
+        replies_->answers.add(late.answers);
+    }
+    return true;
 }
 
 void TerminalHost::hang_up() {
@@ -288,8 +305,16 @@ void TerminalHost::present(pc::Machine& m) {
         pc::CursorInfo c = m.video.get_cursor(m.video.active_page());
         pc_cursor_ = term_cursor(c.col, c.row, c.start, c.end, mono);
         writer_.cursor(out_, pc_cursor_, place_.cols, place_.rows);
+        shell_row_ = shell_row(cells, c);
     }
     flush();
+}
+
+int TerminalHost::shell_row(std::span<const uint8_t> cells, const pc::CursorInfo& c) {
+    const int row = std::min<int>(c.row, kRows);
+    if (c.col == 0 && text_blank_from(cells, 0, row)) return row;
+    if (text_blank_from(cells, 0, row + 1)) return row + 1;
+    return kRows;
 }
 
 void TerminalHost::raise_colours() {
@@ -394,8 +419,9 @@ std::string TerminalHost::farewell() const {
         f += picture_->remover();
         append_erase(f);
     } else if (screen_mode_) {
-        // The shell goes on below the screen, never over it.
-        int below = place_.row + place_.rows;
+        // The shell goes on as DOS's prompt did, never over what the screen
+        // shows.
+        int below = place_.row + std::min(shell_row_, place_.rows);
         if (below < place_.room.rows) {
             append_move_to(f, 0, below, caps_);
         } else {

@@ -6,6 +6,7 @@
 #include "host/terminal/sgr.h"
 #include "host/terminal/terminal_picture.h"
 #include "pc/host.h"
+#include "pc/video.h"
 
 #include <chrono>
 #include <memory>
@@ -35,8 +36,8 @@ struct ScreenPlace {
 // what it never asked for stays typed for the next program; Ctrl-C is
 // Ctrl-Break, and a second one within a second ends the process (see
 // RawTerminal). When the program ends, the terminal is given back with its
-// cursor below the last screen. Real time, standing still while the PC is
-// held.
+// cursor where DOS's prompt would have come (see shell_row). Real time, standing still while the PC
+// is held.
 class TerminalHost : public pc::Host {
   public:
     // On /dev/tty, so that redirecting standard output changes nothing on
@@ -96,6 +97,7 @@ class TerminalHost : public pc::Host {
     ShownScreen shown_;
     ScreenWriter writer_;
     TermCursor pc_cursor_;
+    int shell_row_ = pc::Video::kRows; // of the screen, where the shell goes on after it
     ScreenPlace place_;
     uint32_t speaker_hz_ = 0;
     std::optional<TermEnv> colours_due_;       // the terminal may prove more colours
@@ -104,6 +106,9 @@ class TerminalHost : public pc::Host {
     bool picture_shown_ = false;
 
     std::optional<KeyDecode> next_key();
+    // An answer to the picture queries at the start of the input, which
+    // came after the wait for it: taken for the picture. True when one was.
+    bool take_late_answer();
     bool read_byte();
     void hang_up();
     void flush();
@@ -116,6 +121,11 @@ class TerminalHost : public pc::Host {
     // Before the first screen: the colours the terminal proves it has.
     void raise_colours();
     std::string farewell() const;
+    // Where the shell's prompt goes when the program ends on `cells`: at
+    // the PC's cursor at the start of a row that is blank to the end of the
+    // screen, on the row after the cursor's when the rows below it are
+    // blank, below the screen (25) otherwise.
+    static int shell_row(std::span<const uint8_t> cells, const pc::CursorInfo& c);
 };
 
 // The terminal host, or null after one line on standard error saying that

@@ -8,19 +8,35 @@
 
 namespace host {
 
+namespace {
+
+// A sixel is six pixels high.
+constexpr int kSixelBand = 6;
+
+} // namespace
+
 TerminalPicture::TerminalPicture(int fd, std::string& typed, const TermCaps& caps,
                                  const PictureReplies* replies)
     : fd_(fd), env_(picture_environment()), caps_(caps), canvas_(env_) {
-    PictureAnswers answers;
     if (replies || picture_ask_terminal(env_)) {
-        const PictureReplies r = replies ? *replies : ask_terminal(fd_, kQueryTimeoutMs);
-        answers = r.answers;
+        const PictureReplies r = replies ? *replies : ask_terminal(fd_, query_timeout_ms());
+        answers_ = r.answers;
         typed += r.rest;
         cell_w_ = r.cell_w;
         cell_h_ = r.cell_h;
         area_ = {r.area_w, r.area_h};
     }
-    choice_ = choose_picture(env_, answers, caps);
+    choice_ = choose_picture(env_, answers_, caps);
+}
+
+bool TerminalPicture::answered_late(const PictureReplies& late) {
+    if (fd_ < 0) return false;
+    answers_.add(late.answers);
+    if (late.cell_w) cell_w_ = late.cell_w, cell_h_ = late.cell_h;
+    if (late.area_w) area_ = {late.area_w, late.area_h};
+    const PictureChoice before = choice_;
+    choice_ = choose_picture(env_, answers_, caps_);
+    return !(choice_ == before);
 }
 
 TerminalPicture::TerminalPicture(const PictureChoice& choice)
@@ -36,7 +52,8 @@ PicturePlace TerminalPicture::place(TermSize room) const {
     // an image on the last row would scroll the screen.
     bool spare =
         choice_.protocol == PictureProtocol::Sixel || choice_.protocol == PictureProtocol::Iterm2;
-    return place_pixels(frame_.width, frame_.height, room, area, spare);
+    const int step = choice_.protocol == PictureProtocol::Sixel ? kSixelBand : 1;
+    return place_pixels(frame_.width, frame_.height, room, area, spare, step);
 }
 
 void TerminalPicture::present(pc::Machine& m, uint64_t now_us, std::string& out, TermSize room,

@@ -42,11 +42,17 @@ class TerminalPicture {
 
     const PictureChoice& choice() const { return choice_; }
 
+    // Answers that came after the wait for them (a terminal slow to answer):
+    // taken as if in time. True when the picture is to be drawn anew, in
+    // another way.
+    bool answered_late(const PictureReplies& late);
+
   private:
     int fd_;
     std::vector<std::string> env_;
     TermCaps caps_;
     PictureChoice choice_;
+    PictureAnswers answers_;
     // From the terminal's answers, 0 unknown; the area is that of the size
     // the terminal had when asked.
     int cell_w_ = 0, cell_h_ = 0;

@@ -2,6 +2,7 @@
 
 #include "host/picture_fit.h"
 #include "host/screen_image.h"
+#include "host/text_blank.h"
 #include "host/window/display_fd.h"
 #include "host/window/window_keys.h"
 #include "host/window/x11_atom_prefetch.h"
@@ -133,7 +134,9 @@ void WindowHost::keys_asked(pc::KeySink& sink) {
 
 void WindowHost::program_ended(pc::Machine& m, int code) {
     bool shown = window_ != nullptr && !closing_;
-    if (shown && !text_) keep_last_screen(m);
+    // A blank text screen has nothing left to read.
+    const bool blank = m.video.is_text_mode() && text_blank_from(m.video.text_cells(), 0, 0);
+    if (shown && !text_ && !blank) keep_last_screen(m);
     close_window();
     if (shown && text_ && m.video.is_text_mode()) text_->present(m);
     if (text_) text_->program_ended(m, code);

@@ -32,7 +32,8 @@
 //
 // When the program ends in a text mode with the window open, its last
 // screen goes to the terminal, which keeps it; without a terminal the window
-// stays open on the last screen until a key is pressed or it is closed.
+// stays open on the last screen until a key is pressed or it is closed, and
+// closes at once where that screen is a blank text screen.
 #include "host/screen_watch.h"
 #include "pc/host.h"
 #include "pc/vga.h"
@@ -128,7 +129,8 @@ class WindowHost : public pc::Host {
     // many there were.
     int pump();
     void sleep_until(uint64_t deadline_us);
-    // Without a terminal: the last screen stays until a key or a close.
+    // Without a terminal: the last screen stays until a key or a close,
+    // unless it is a blank text screen.
     void keep_last_screen(pc::Machine& m);
     bool drop_text_ = false; // the text that follows an Alt key, if any
     // Whether poll's answer for the terminal is input to hand over.

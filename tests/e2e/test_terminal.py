@@ -5,7 +5,9 @@ keys typed ahead for the next program, and the way out by Ctrl-C.
 Usage: test_terminal.py BIN_DIR [unittest arguments]
 """
 import os
+import shutil
 import signal
+import tempfile
 import termios
 import time
 
@@ -80,8 +82,8 @@ class TerminalTest(harness.PaneTestCase):
         rc, same, lines = p.result()
         self.assertEqual(rc, 0)
         self.assertTrue(same, "terminal modes changed")
-        # The shell goes on below the screen.
-        self.assertEqual(lines[32], "TTY=same", "\n".join(lines))
+        # The film ends on a cleared screen: the shell goes on at its top.
+        self.assertEqual(lines[7], "TTY=same", "\n".join(lines))
 
     def test_stopped_gives_the_terminal_back_and_fg_repaints(self):
         p = self.pane()
@@ -145,19 +147,40 @@ class TerminalTest(harness.PaneTestCase):
         self.assertEqual(rc, 1, "\n".join(lines))
         self.assertTrue(same, "terminal modes changed")
 
-    def test_the_shell_goes_on_below_the_last_screen(self):
-        p = self.pane()
-        p.line("DISPLAY= WAYLAND_DISPLAY= t $B/diaschau SHOW.TXT")
-        p.wait_reading("diaschau")
-        p.keys("F10")
-        rc, same, lines = p.result()
-        self.assertEqual(rc, 0)
-        self.assertTrue(same, "terminal modes changed")
-        # The show's last screen (cleared for text) stays above, no word of
-        # the program's own comes after it.
-        row = harness.row_of(lines, "TTY=same")
-        self.assertGreater(row, 20, "\n".join(lines))
-        self.assertEqual([l for l in lines[:row] if l], [], "\n".join(lines))
+    def test_the_shell_goes_on_where_the_pcs_prompt_would(self):
+        """At the PC's cursor, or on the row after it, where the screen below
+        is blank: nothing scrolls off that need not."""
+        lines = [f"Zeile {n}" for n in range(1, 26)]
+        tmp = tempfile.mkdtemp(prefix="e2e-voll-")
+        self.addCleanup(shutil.rmtree, tmp)
+        with open(os.path.join(tmp, "VOLL.BAT"), "wb") as f:
+            f.write(b"@ECHO OFF\r\nCLS\r\n" +
+                    b"".join(b"ECHO " + l.encode() + b"\r\n" for l in lines))
+        cases = [
+            # the closing line of the demo's batch file, the cursor below it;
+            # the answer N is the last exit code
+            ("stapel VORTRAG.BAT", 2, [("Zum Weitermachen", " "), (TITLE, "Escape"),
+                                    ("Möchten Sie die Bilder sehen?", "n")],
+             ["Ende der Vorführung. Vielen Dank!"]),
+            # 25 lines, scrolled once by the PC: the cursor on the blank last row
+            (f"stapel {tmp}/VOLL.BAT", 0, [], lines[1:]),
+            # the show's last screen, cleared for text: the shell starts at the top
+            ("diaschau SHOW.TXT", 0, [(None, "F10")], []),
+        ]
+        for command, rc, keys, kept in cases:
+            with self.subTest(command):
+                p = self.pane()
+                # The exit code where the shell goes on, then a wait that
+                # prints nothing: the screen stays as the program left it.
+                p.line(f"DISPLAY= WAYLAND_DISPLAY= $B/{command}; printf RC=$?; read")
+                for seen, key in keys:
+                    if seen:
+                        p.wait_for(lambda ls: any(seen in l for l in ls), repr(seen))
+                    p.wait_reading(command.split()[0])
+                    p.keys(key)
+                shown = p.wait_for(lambda ls: any(l.startswith("RC=") for l in ls), "the end")
+                self.assertEqual(shown[:len(kept)], kept, "\n".join(shown))
+                self.assertEqual(harness.row_of(shown, f"RC={rc}"), len(kept), "\n".join(shown))
 
     def test_a_second_ctrl_c_ends_any_program(self):
         p = self.pane()

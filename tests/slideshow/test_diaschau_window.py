@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """bin/diaschau on the demo show under Xvfb, started without a terminal as
 from a desktop: the window shows the first picture in its own colours, and
-F10 ends the show with exit code 0 and the window gone.
+F10 ends the show with exit code 0 and the window gone at once (its last
+screen is blank).
 
 Usage: test_diaschau_window.py BIN_DIR DEMO_DIR
 """
@@ -78,21 +79,14 @@ def main():
         print(f"window shows the title picture at {w}x{h}")
 
         display.press(window, "F10")
-        # Without a terminal the last screen stays in the window until a key.
-        try:
-            show.wait(timeout=1)
-            raise AssertionError("the window closed without a key after the show")
-        except subprocess.TimeoutExpired:
-            pass
-        if not visible_windows():
-            raise AssertionError("the last screen is not shown")
-        display.run("xdotool", "key", "space")
+        # The show clears the screen for text as it ends: a blank last
+        # screen, which the window does not keep.
         code = show.wait(timeout=DEADLINE_S)
         if code != 0:
             raise AssertionError(f"exit code {code}: {show.stderr.read().decode()}")
         if visible_windows():
             raise AssertionError("the window is still there")
-        print("F10 ended the show with exit code 0, the window went at the next key")
+        print("F10 ended the show with exit code 0 and closed the window")
         return 0
     finally:
         if show and show.poll() is None:

@@ -211,6 +211,13 @@ const Case kCases[] = {
     {"unknown Linux", "\x1b[[Z", {}, 4},
     {"intermediate", "\x1b[1 q", {}, 5},
     {"broken CSI", "\x1b[1\x1b[B", {k::kDown}, 3},
+    // Answers that came after their wait: never keys
+    {"late kitty reply", "\x1b_Gi=31;OK\x1b\\x", {0x2D78}, 12},
+    {"late DECRQSS", "\x1bP1$r0;38:2::1:2:3m\x1b\\x", {0x2D78}, 21},
+    {"late XTGETTCAP refused", "\x1bP0+r524742\x1b\\", {}, 13},
+    {"late XTVERSION", "\x1bP>|XTerm(379)\x1b\\", {}, 16},
+    {"late reply cut", "\x1b_Gi=31;O", {}, 0, 9},
+    {"alt shift p", "\x1bPa", {0x1900, 0x1E61}},
     // A sequence is given up at 32 bytes, however the reads cut it; what
     // follows is typed.
     {"endless CSI", "\x1b[" + std::string(40, '1'), std::vector<uint16_t>(10, 0x0231), 32},

@@ -192,6 +192,7 @@ TEST(PictureLayout, PixelsFitTheTextAreaAsTheWindowDoes) {
         host::PixelSize area;
         bool spare;
         host::PicturePlace want;
+        int height_step = 1;
     };
     const Case cases[] = {
         // 8 x 16 cells, the last row kept free: 512 x 384 in 64 x 24 cells.
@@ -206,9 +207,14 @@ TEST(PictureLayout, PixelsFitTheTextAreaAsTheWindowDoes) {
         // Room for the native width: a whole multiple wins, as in the window.
         {640, 480, {80, 25}, {800, 500}, false, {8, 0, 64, 24, 640, 480}},
         {320, 200, {100, 40}, {1000, 800}, false, {2, 2, 96, 36, 960, 720}},
+        // Sixel's bands of six: 29 rows of 13 pixels, 377 high, come to 372,
+        // the width with it; a height of whole bands stays.
+        {640, 480, {80, 30}, {560, 390}, true, {4, 0, 71, 29, 495, 372}, 6},
+        {640, 480, {80, 25}, {640, 400}, true, {8, 0, 64, 24, 512, 384}, 6},
     };
     for (const Case& c : cases) {
-        host::PicturePlace got = host::place_pixels(c.src_w, c.src_h, c.room, c.area, c.spare);
+        host::PicturePlace got =
+            host::place_pixels(c.src_w, c.src_h, c.room, c.area, c.spare, c.height_step);
         EXPECT_EQ(got, c.want) << c.room.cols << "x" << c.room.rows << " " << c.area.w << "x"
                                << c.area.h;
     }
@@ -371,6 +377,19 @@ TEST(TerminalPicture, ATerminalThatDoesNotAnswerGetsSymbols) {
     EXPECT_EQ(pty.drain(), host::kPictureQueries);
     EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
     EXPECT_EQ(int(picture.choice().colours), int(host::TermCaps{}.colours));
+}
+
+// Answers that come after the wait (a terminal slow to answer) still count.
+TEST(TerminalPicture, ALateAnswerBringsItsProtocol) {
+    Env term("TERM", "xterm"), tmux("TMUX", nullptr), colorterm("COLORTERM", nullptr);
+    RawPty pty;
+    std::string typed;
+    host::TerminalPicture picture(pty.slave, typed, host::TermCaps{});
+    pty.drain();
+    ASSERT_EQ(int(picture.choice().protocol), int(PictureProtocol::Symbols));
+    EXPECT_FALSE(picture.answered_late(host::parse_picture_replies("\x1b[?62;22c")));
+    EXPECT_TRUE(picture.answered_late(host::parse_picture_replies("\x1b[6;20;10t\x1b[?62;4c")));
+    EXPECT_EQ(int(picture.choice().protocol), int(PictureProtocol::Sixel));
 }
 
 // A terminal whose description says 8 colours proves 24-bit colour in the

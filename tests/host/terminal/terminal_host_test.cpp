@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -161,8 +163,47 @@ TEST(TerminalHost, LineOutputThenTheScreenByDifference) {
         EXPECT_EQ(pty.drain(), "\x1b[?25l\x1b[97;44mY\x1b[D\x1b[?25h");
     }
     h.reset();
-    // Given back with the cursor below the screen, which fills the terminal.
-    EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\r\n");
+    // Given back with the cursor on the row after the PC's, the rows below
+    // it blank.
+    EXPECT_EQ(pty.drain(), "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[5;1H");
+}
+
+// As DOS's prompt came: at the PC's cursor or on the row after it where the
+// screen below is blank, below the screen otherwise, scrolling the terminal
+// only when the screen fills it.
+TEST(TerminalHost, TheShellGoesOnWhereThePcsPromptWould) {
+    struct Case {
+        const char* what;
+        uint8_t cursor_col, cursor_row;
+        std::vector<std::pair<int, int>> text; // (col, row) of an X
+        std::string_view given_back;
+    };
+    const Case cases[] = {
+        {"blank screen", 0, 0, {}, "\x1b[1;1H"},
+        {"at the start of a blank row", 0, 7, {{3, 6}}, "\x1b[8;1H"},
+        {"after text on its row", 4, 7, {{3, 7}}, "\x1b[9;1H"},
+        {"on a blank last row", 0, 24, {{0, 23}}, "\x1b[25;1H"},
+        {"text below the cursor", 0, 2, {{0, 20}}, "\x1b[25;1H\r\n"},
+        {"text on the last row", 10, 24, {{0, 24}}, "\x1b[25;1H\r\n"},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        auto h = pty.attach();
+        ASSERT_TRUE(h);
+        {
+            pc::Machine m(*h);
+            for (auto [col, row] : c.text) {
+                m.video.set_cursor(0, uint8_t(col), uint8_t(row));
+                m.video.write_char_attr(0, 'X', 0x07, 1);
+            }
+            m.video.set_cursor(0, c.cursor_col, c.cursor_row);
+            h->present(m);
+            pty.drain();
+        }
+        h.reset();
+        const std::string out = pty.drain();
+        EXPECT_TRUE(out.ends_with(c.given_back)) << c.what << ": " << out;
+    }
 }
 
 TEST(TerminalHost, AProgramRunAfterAnotherStartsWithLinesBelowIt) {
@@ -198,6 +239,8 @@ TEST(TerminalHost, ScreenCentredOnBlackInALargerTerminal) {
     ASSERT_TRUE(h);
     {
         pc::Machine m(*h);
+        m.video.set_cursor(0, 0, 24);
+        m.video.write_char_attr(0, 'Z', 0x07, 1);
         m.video.set_cursor(0, 0, 0);
         m.video.write_char_attr(0, 'A', 0x1F, 1);
         h->present(m);
@@ -211,7 +254,8 @@ TEST(TerminalHost, ScreenCentredOnBlackInALargerTerminal) {
         EXPECT_EQ(out.find(";20H"), std::string::npos);
     }
     h.reset();
-    // The shell goes on in the first line below the screen.
+    // The screen shows text to its last row: the shell goes on in the first
+    // line below it.
     EXPECT_NE(pty.drain().find("\x1b[33;1H"), std::string::npos);
 }
 

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -131,6 +133,39 @@ TEST_F(WindowOnXvfb, WithoutATerminalTheLastScreenStaysUntilAKeyOrClose) {
         EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300)) << close;
         EXPECT_FALSE(h.window_open());
     }
+}
+
+// Nothing to read on it: the window goes with the program.
+TEST_F(WindowOnXvfb, WithoutATerminalABlankLastTextScreenClosesAtOnce) {
+    host::WindowHost h(nullptr, -1, {.title = "window test"});
+    pc::Machine pm(h, config());
+    std::mutex mu;
+    std::condition_variable cv;
+    bool ended = false, key_needed = false;
+    // Should the window wait after all, a key ends the wait so that the
+    // test reports it rather than hangs.
+    std::thread user([&] {
+        std::unique_lock lock(mu);
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return ended; })) {
+            key_needed = true;
+            key_down(SDLK_a);
+        }
+    });
+    pm.run([&](pc::Machine& m) {
+        m.video.teletype('A');
+        m.idle();
+        ASSERT_TRUE(h.window_open());
+        m.video.set_mode(0x03); // cleared
+        m.dos.terminate(0);
+    });
+    {
+        std::lock_guard lock(mu);
+        ended = true;
+    }
+    cv.notify_one();
+    user.join();
+    EXPECT_FALSE(key_needed);
+    EXPECT_FALSE(h.window_open());
 }
 
 TEST_F(WindowOnXvfb, FromATerminalTheLastTextScreenGoesToTheTerminal) {
