@@ -30,6 +30,7 @@ _pw_files() {
     COMPREPLY=()
     while IFS= read -r f; do
         path=$f
+        # shellcheck disable=SC2088 # the tilde as typed, which compgen does not expand
         [[ $path == "~/"* ]] && path=$HOME/${path:2}
         lower=${f,,}
         if [[ -d $path ]]; then
