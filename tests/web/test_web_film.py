@@ -150,7 +150,10 @@ class WebFilm(unittest.TestCase):
         do("stop")
         b.wait_for("praesentation.endCode !== null", 10)
         self.assertEqual(b.eval("praesentation.endCode"), 0)
-        self.assertEqual(self.canvas(), self.stopped, "the screen after stop is not pcrun's")
+        # The last screen may reach the canvas a frame after the end.
+        deadline = time.monotonic() + 5
+        while self.canvas() != self.stopped:
+            self.assertLess(time.monotonic(), deadline, "the screen after stop is not pcrun's")
 
     def test_the_player_keys(self):
         self.play(lambda what: [self.browser.key(k) for k in KEYS[what]])
