@@ -75,6 +75,16 @@ class Language(unittest.TestCase):
                     {"LANG": "C.UTF-8", "LANGUAGE": "de"}):
             self.check(env, expect_german=True)
 
+    def test_stapels_note_on_a_batch_file_in_utf8(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(os.path.join(tmp, "T.BAT"), "w", encoding="utf-8") as f:
+                f.write("ECHO Grüße\r\n")
+            for env, note in (({"LANG": "C.UTF-8"}, "stapel: T.BAT is in UTF-8 and is read"),
+                              ({"LANG": GERMAN}, "stapel: T.BAT steht in UTF-8 und wird")):
+                with self.subTest(env=env):
+                    r = run(["pcrun", "--drive", f"C={tmp}", "--", "stapel", "T.BAT"], **env)
+                    self.assertIn(note, r["stderr"])
+
     def test_the_pc_programs_usage_stays_german(self):
         # What stapel writes as the DOS program, on the PC's screen, is the
         # PC's, whatever the host's language.
