@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#if __has_include(<libintl.h>)
+#include <libintl.h>
+#endif
 
 namespace batch {
 
@@ -319,6 +322,21 @@ std::string BatchRunner::folder_text(int drive) const {
     return std::string(1, char('A' + drive)) + ":\\" + pc::dos_current_dir_text(m_, uint8_t(drive));
 }
 
+namespace {
+
+// A line for the host's standard error, never the PC's screen: in the
+// language of the host's messages, from the catalogue the program's main
+// bound.
+const char* host_text(const char* english) {
+#if __has_include(<libintl.h>) && !defined(__EMSCRIPTEN__)
+    return dgettext(TEXT_DOMAIN, english);
+#else
+    return english;
+#endif
+}
+
+} // namespace
+
 void BatchRunner::note_utf8(const Frame& f) {
     struct Noted {};
     if (!f.utf8 || m_.resident().find<Noted>()) return;
@@ -327,8 +345,8 @@ void BatchRunner::note_utf8(const Frame& f) {
     const char* end = isatty(STDERR_FILENO) ? "\r\n" : "\n";
     std::string name = pc::cp437_to_utf8(shown(f.params.empty() ? f.path : f.params[0]));
     std::fprintf(stderr,
-                 "stapel: %s steht in UTF-8 und wird in Codepage 437 gelesen (Zeichen, die "
-                 "dort fehlen, als ?)%s",
+                 host_text("stapel: %s is in UTF-8 and is read in code page 437 (characters "
+                           "missing there as ?)%s"),
                  name.c_str(), end);
 }
 

@@ -5,12 +5,13 @@
 # needs in a real terminal; test: the test libraries and tools, the
 # end-to-end drivers and the checkers of lint.sh; package: cpack's Debian
 # package and its checks; web: the browser build (emscripten and the acorn
-# its optimizer needs) and the browser its tests drive.
+# its optimizer needs) and the browser its tests drive. test also makes the
+# German locale the message tests run in (de_DE.UTF-8) when it is missing.
 # Does nothing when all are there.
 set -euo pipefail
 
 build=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config gettext
     libsdl2-dev libx11-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev
     libimagequant-dev libavformat-dev libavcodec-dev libswscale-dev
     unifont scdoc
@@ -24,6 +25,7 @@ test=(
     python3 python3-pil ffmpeg
     python3-pyte asciinema vim-tiny procps
     clang-format clang-tidy cppcheck shellcheck pyflakes3
+    locales
 )
 package=(
     dpkg-dev file
@@ -50,11 +52,19 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "setup: installing ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [[ " $* " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    echo "setup: generating the locale de_DE.UTF-8"
+    "${sudo[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen
+fi

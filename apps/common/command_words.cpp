@@ -1,8 +1,9 @@
 #include "apps/common/command_words.h"
 
+#include "host/i18n.h"
 #include "pc/cp437.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace apps {
 
@@ -26,7 +27,8 @@ CommandWords command_words(int argc, char** argv) {
 }
 
 int refuse_words(std::string_view program, const CommandWords& w) {
-    std::cerr << program << ": \"" << w.bad << "\" has no character in code page 437\n";
+    std::fprintf(stderr, _("%.*s: \"%s\" has no character in code page 437\n"), int(program.size()),
+                 program.data(), w.bad.c_str());
     return kCannotRun;
 }
 

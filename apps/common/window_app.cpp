@@ -1,6 +1,7 @@
 #include "apps/common/window_app.h"
 
 #include "apps/common/terminal_app.h"
+#include "host/i18n.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 #include "pc/cp437.h"
@@ -39,7 +40,7 @@ int run_in_window(std::string_view program, int argc, char** argv, void (*entry)
         host::WindowHost h(nullptr, -1, opts);
         return run(h, cfg, entry, prepare);
     }
-    std::fprintf(stderr, "%.*s: kein Terminal und keine Anzeige (%s)\n", int(program.size()),
+    std::fprintf(stderr, _("%.*s: no terminal and no display (%s)\n"), int(program.size()),
                  program.data(), error.c_str());
     return kCannotRun;
 }

@@ -1,31 +1,34 @@
 #include "apps/common/info_option.h"
 #include "apps/common/window_app.h"
+#include "host/i18n.h"
 #include "slideshow/diaschau.h"
 
 namespace {
 
-const char kHelp[] = "Aufruf: diaschau [--drive X=ORDNER]... SHOW-DATEI\n"
-                     "Zeigt die PCX-Bilder einer SHOW-Datei nacheinander im Vollbild, in einem\n"
-                     "Fenster (VGA 320x200x256, VGA 640x480x16, EGA 640x350x16).\n"
-                     "\n"
-                     "Die SHOW-Datei nennt je Zeile ein Bild und seine Zeit in Sekunden\n"
-                     "(TITEL.PCX 4); ohne Zeit 10, 0 bis zu einem Tastendruck. Die Namen gelten\n"
-                     "vom aktuellen Ordner aus.\n"
-                     "\n"
-                     "Tasten: Leertaste hält an, Pfeil links zurück, Pfeil rechts weiter, Pos1\n"
-                     "zum ersten, Ende zum letzten Bild, Esc oder F10 beendet; Alt+Enter oder\n"
-                     "F11 schaltet auf Vollbild.\n"
-                     "\n"
-                     "Rückgabewert: 0, 1 wenn ein Bild zu groß zum Laden war, 126 ohne\n"
-                     "Terminal und Anzeige, 130 nach zweimal Strg-C.\n"
-                     "\n"
-                     "diaschau --help zeigt diese Hilfe, diaschau --version die Version.\n"
-                     "Ausführlich: man diaschau\n";
+const char kHelp[] =
+    N_("Usage: diaschau [--drive X=FOLDER]... SHOW-FILE\n"
+       "Shows the PCX pictures of a SHOW-FILE one after the other, full screen in a\n"
+       "window (VGA 320x200x256, VGA 640x480x16, EGA 640x350x16).\n"
+       "\n"
+       "The SHOW-FILE names a picture and its time in seconds on each line\n"
+       "(TITEL.PCX 4); without a time 10, 0 until a key is pressed. The names are\n"
+       "taken from the current folder.\n"
+       "\n"
+       "Keys: Space pauses, Left arrow back, Right arrow on, Home to the first,\n"
+       "End to the last picture, Esc or F10 ends; Alt+Enter or F11 switches to\n"
+       "full screen.\n"
+       "\n"
+       "Exit status: 0, 1 when a picture was too large to load, 126 without\n"
+       "terminal and display, 130 after Ctrl-C twice.\n"
+       "\n"
+       "diaschau --help shows this help, diaschau --version the version.\n"
+       "More: man diaschau\n");
 
 } // namespace
 
 // Exit codes 0 and 1 are the slideshow's own; 126 when it cannot run.
 int main(int argc, char** argv) {
-    if (auto code = apps::answer_info_option("diaschau", argc, argv, kHelp)) return *code;
+    host::messages_init();
+    if (auto code = apps::answer_info_option("diaschau", argc, argv, _(kHelp))) return *code;
     return apps::run_in_window("diaschau", argc, argv, diaschau_main);
 }

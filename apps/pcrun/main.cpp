@@ -1,6 +1,7 @@
 #include "apps/common/programs.h"
 #include "apps/pcrun/options.h"
 #include "host/headless/headless_host.h"
+#include "host/i18n.h"
 #include "host/output_file.h"
 #include "host/video/video_host.h"
 #include "project_version.h"
@@ -11,18 +12,19 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    host::messages_init();
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         project::print_version("pcrun");
         return 0;
     }
     auto parsed = pcrun::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok) {
-        std::fprintf(stderr, "pcrun: %s\nTry 'pcrun --help'.\n", parsed.error.c_str());
+        std::fprintf(stderr, _("pcrun: %s\nTry 'pcrun --help'.\n"), parsed.error.c_str());
         return 2;
     }
     const pcrun::Options& o = parsed.options;
     if (o.help) {
-        std::fputs(pcrun::kUsage, stdout);
+        std::fputs(_(pcrun::kUsage), stdout);
         return 0;
     }
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
     }
 
     if (h.waited_for_key_in_vain())
-        std::fprintf(stderr, "pcrun: the program waits for a key, and --keys has none left\n");
+        std::fprintf(stderr, _("pcrun: the program waits for a key, and --keys has none left\n"));
     bool failed = false;
     for (const auto& e : h.errors()) {
         std::fprintf(stderr, "pcrun: %s\n", e.c_str());

@@ -4,6 +4,7 @@
 #include "apps/common/window_app.h"
 #include "apps/stapel/web_site.h"
 #include "batch/stapel.h"
+#include "host/i18n.h"
 #include "host/web/web_files.h"
 
 #include <cstdio>
@@ -14,38 +15,39 @@
 namespace {
 
 const char kHelp[] =
-    "Aufruf: stapel [--drive X=ORDNER]... DATEI[.BAT] [PARAMETER ...]\n"
-    "Führt eine DOS-Stapeldatei auf einem nachgebildeten PC aus, im Terminal\n"
-    "und, solange ein Programm Bilder zeigt, in einem Fenster. VSPLAY, DIASCHAU,\n"
-    "WAEHLE und STAPEL laufen dort nacheinander wie unter DOS: Bildschirm,\n"
-    "Cursor, vorab getippte Tasten, Laufwerk und Ordner bleiben erhalten.\n"
-    "Befehle des Rechners führt stapel nie aus.\n"
-    "\n"
-    "Rückgabewert: der ERRORLEVEL am Ende, 1 wenn die Stapeldatei nicht\n"
-    "weiterlaufen konnte (eine Sprungmarke fehlt), 255 nach Strg-C und J, 0 nach\n"
-    "dem Aufruftext ohne Datei, 126 ohne Terminal und Anzeige.\n"
-    "\n"
-    "Beispiel:  cd demo && stapel VORTRAG.BAT\n"
-    "\n"
-    "stapel --web ORDNER DATEI[.BAT] [PARAMETER ...] schreibt die Vorführung als\n"
-    "Webseite nach ORDNER: index.html öffnen, im Browser oder auf einem Webserver.\n"
-    "Laufwerk C: ist dort der Ordner der Stapeldatei mit allen seinen Dateien.\n"
-    "Rückgabewert: 0, 2 bei falschem Aufruf oder wenn eine Datei sich nicht\n"
-    "lesen oder schreiben ließ.\n"
-    "\n"
-    "stapel --help zeigt diese Hilfe, stapel --version die Version.\n"
-    "Ausführlich: man stapel\n";
+    N_("Usage: stapel [--drive X=FOLDER]... FILE[.BAT] [PARAMETER ...]\n"
+       "Runs a DOS batch file on an emulated PC, in the terminal and, while a\n"
+       "program shows pictures, in a window. VSPLAY, DIASCHAU, WAEHLE and STAPEL\n"
+       "run there one after another as under DOS: screen, cursor, keys typed\n"
+       "ahead, drive and folder are kept. stapel never runs the computer's own\n"
+       "commands.\n"
+       "\n"
+       "Exit status: the ERRORLEVEL at the end, 1 when the batch file could not go\n"
+       "on (a label is missing), 255 after Ctrl-C and J, 0 after the usage text\n"
+       "without a file, 126 without terminal and display.\n"
+       "\n"
+       "Example:  cd demo && stapel VORTRAG.BAT\n"
+       "\n"
+       "stapel --web FOLDER FILE[.BAT] [PARAMETER ...] writes the presentation as a\n"
+       "web page to FOLDER: open index.html, in the browser or on a web server.\n"
+       "Drive C: there is the batch file's folder with all its files.\n"
+       "Exit status: 0, 2 for a bad command line or when a file could not be read\n"
+       "or written.\n"
+       "\n"
+       "stapel --help shows this help, stapel --version the version.\n"
+       "More: man stapel\n");
 
 // stapel --web OUT DATEI [PARAMETER...]
 int write_site(int argc, char** argv) {
     if (argc < 4) {
-        std::fputs("Aufruf: stapel --web ORDNER DATEI[.BAT] [PARAMETER ...]\n", stderr);
+        std::fputs(_("Usage: stapel --web FOLDER FILE[.BAT] [PARAMETER ...]\n"), stderr);
         return 2;
     }
     std::string where;
     auto web = host::find_own_web_files(where);
     if (!web) {
-        std::fprintf(stderr, "stapel: die Dateien der Webfassung fehlen (%s)\n", where.c_str());
+        std::fprintf(stderr, _("stapel: the files of the web version are missing (%s)\n"),
+                     where.c_str());
         return 2;
     }
     std::vector<std::string> params(argv + 4, argv + argc);
@@ -63,7 +65,8 @@ int write_site(int argc, char** argv) {
 // The batch interpreter and the programs it starts share one PC: the
 // terminal, and the window once a program sets a graphics mode.
 int main(int argc, char** argv) {
-    if (auto code = apps::answer_info_option("stapel", argc, argv, kHelp)) return *code;
+    host::messages_init();
+    if (auto code = apps::answer_info_option("stapel", argc, argv, _(kHelp))) return *code;
     if (argc > 1 && std::strcmp(argv[1], "--web") == 0) return write_site(argc, argv);
     return apps::run_in_window("stapel", argc, argv, stapel_main, apps::install_programs,
                                apps::kBatchExtension);

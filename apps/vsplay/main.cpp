@@ -1,32 +1,32 @@
 #include "apps/common/info_option.h"
 #include "apps/common/program_line.h"
 #include "apps/common/terminal_app.h"
+#include "host/i18n.h"
 #include "player/core/vsplay.h"
 
 namespace {
 
 const char kHelp[] =
-    "Aufruf: vsplay [--drive X=ORDNER]... FILM [-S1 bis -S5]\n"
-    "Spielt den Textmodus-Film FILM.VSF im Terminal ab; die Endung ist immer VSF.\n"
-    "\n"
-    "  -Sn               Anfangstempo 1 bis 5: jede Stufe über 1 halbiert die\n"
-    "                    Wartezeiten\n"
-    "  --drive X=ORDNER  der Ordner als Laufwerk X: (C: ist der aktuelle Ordner)\n"
-    "\n"
-    "Tasten: Leertaste hält an und spielt weiter, + schneller (oder wieder\n"
-    "vorwärts), - rückwärts (oder langsamer), Enter normal vorwärts,\n"
-    "Esc oder F10 beendet den Film.\n"
-    "\n"
-    "Rückgabewert: 0 Film zu Ende oder beendet, 1 Fehler, 9 falscher Aufruf,\n"
-    "126 kein Terminal oder ein Wort außerhalb der Codepage 437, 130 nach zweimal\n"
-    "Strg-C.\n"
-    "\n"
-    "vsplay --help zeigt diese Hilfe, vsplay --version die Version.\n"
-    "Ausführlich: man vsplay\n";
+    N_("Usage: vsplay [--drive X=FOLDER]... FILM [-S1 to -S5]\n"
+       "Plays the text-mode film FILM.VSF in the terminal; the ending is always VSF.\n"
+       "\n"
+       "  -Sn               starting speed 1 to 5: each step above 1 halves the\n"
+       "                    delays\n"
+       "  --drive X=FOLDER  the folder as drive X: (C: is the current folder)\n"
+       "\n"
+       "Keys: Space pauses and plays on, + faster (or forward again), - backward\n"
+       "(or slower), Enter normal speed forward, Esc or F10 ends the film.\n"
+       "\n"
+       "Exit status: 0 film over or ended, 1 error, 9 bad command line, 126 no\n"
+       "terminal or a word outside code page 437, 130 after Ctrl-C twice.\n"
+       "\n"
+       "vsplay --help shows this help, vsplay --version the version.\n"
+       "More: man vsplay\n");
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = apps::answer_info_option("vsplay", argc, argv, kHelp)) return *code;
+    host::messages_init();
+    if (auto code = apps::answer_info_option("vsplay", argc, argv, _(kHelp))) return *code;
     return apps::run_on_terminal("vsplay", argc, argv, vsplay_main, apps::kFilmExtension);
 }

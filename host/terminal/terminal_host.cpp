@@ -1,10 +1,10 @@
 #include "host/terminal/terminal_host.h"
 
-#include "host/text_blank.h"
-
+#include "host/i18n.h"
 #include "host/terminal/colour_proof.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/term_limits.h"
+#include "host/text_blank.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/video.h"
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -47,8 +47,10 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string* error) {
         ::close(fd);
         if (error) {
             const char* term = std::getenv("TERM");
-            *error = term && *term ? "TERM=" + std::string(term) + " cannot place its cursor"
-                                   : std::string("TERM is not set");
+            char text[256];
+            if (term && *term)
+                std::snprintf(text, sizeof text, _("TERM=%s cannot place its cursor"), term);
+            *error = term && *term ? text : _("TERM is not set");
         }
         return nullptr;
     }
@@ -192,9 +194,11 @@ void TerminalHost::keys_asked(pc::KeySink& sink) {
 }
 
 std::string TerminalHost::too_small_notice(TermSize room) {
-    return "Bitte das Terminal auf " + std::to_string(kCols) + 'x' + std::to_string(kRows) +
-           " vergrößern (jetzt " + std::to_string(room.cols) + 'x' + std::to_string(room.rows) +
-           "). Taste: trotzdem weiter";
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  _("Please enlarge the terminal to %dx%d (now %dx%d). Any key: go on anyway"),
+                  int(kCols), int(kRows), int(room.cols), int(room.rows));
+    return text;
 }
 
 void TerminalHost::ask_to_grow() {
@@ -440,7 +444,9 @@ std::string TerminalHost::farewell() const {
 std::unique_ptr<TerminalHost> open_terminal_or_explain(std::string_view program) {
     std::string error;
     auto host = TerminalHost::open(&error);
-    if (!host) std::cerr << program << ": needs a terminal (" << error << ")\n";
+    if (!host)
+        std::fprintf(stderr, _("%.*s: needs a terminal (%s)\n"), int(program.size()),
+                     program.data(), error.c_str());
     return host;
 }
 

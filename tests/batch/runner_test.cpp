@@ -484,7 +484,7 @@ TEST(BatchRunner, Utf8BatchFilesShowTheirUmlauts) {
                 {{"S.TXT", "Stra\xE1"
                            "e\r\n"}}}});
     std::string note = testing::internal::GetCapturedStderr();
-    EXPECT_NE(note.find("stapel: T.BAT steht in UTF-8"), std::string::npos) << note;
+    EXPECT_NE(note.find("stapel: T.BAT is in UTF-8"), std::string::npos) << note;
     EXPECT_EQ(note.find("UTF-8"), note.rfind("UTF-8")) << note;
 
     testing::internal::CaptureStderr();

@@ -30,6 +30,9 @@ KNOWN = {
     ),
     "unifont.hex": ("unifont", "GNU Unifont"),
     "scdoc": ("scdoc", "scdoc"),
+    "msgfmt": ("gettext", "GNU gettext"),
+    "xgettext": ("gettext", "GNU gettext"),
+    "msgcmp": ("gettext", None),
     "awk": (None, None),  # essential on Debian
     "GTest": ("libgtest-dev", None),
     "benchmark": ("libbenchmark-dev", None),

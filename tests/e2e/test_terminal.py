@@ -15,7 +15,7 @@ import harness
 
 TITLE = "║          Willkommen zur Filmvorführung           ║"
 PROMPT = " Weiter mit der Leertaste ..."
-NOTICE = "Bitte das Terminal auf 80x25 vergrößern (jetzt 80x24). Taste: trotzdem weiter"
+NOTICE = "Please enlarge the terminal to 80x25 (now 80x24). Any key: go on anyway"
 
 
 def demo_dir():

@@ -1,6 +1,7 @@
 // pcxmake: the demo show, a check of a show file, PNG to PCX.
 #include "host/headless/headless_host.h"
 #include "host/headless/snapshot.h"
+#include "host/i18n.h"
 #include "host/message_name.h"
 #include "pc/cp437.h"
 #include "pc/dos_files.h"
@@ -37,43 +38,44 @@ struct Command {
 
 const Command kCommands[] = {
     {"demo", "pcxmake demo DIR",
-     "demo     writes the demo show's PCX pictures and its show file into DIR.\n"},
+     N_("demo     writes the demo show's PCX pictures and its show file into DIR.\n")},
     {"check", "pcxmake check SHOW.TXT",
-     "check    reads a show file as diaschau does (names taken from the current\n"
-     "         folder) and says for each entry what diaschau will do with it;\n"
-     "         exit 0 when every active entry shows its picture, 1 otherwise.\n"},
+     N_("check    reads a show file as diaschau does (names taken from the current\n"
+        "         folder) and says for each entry what diaschau will do with it;\n"
+        "         exit 0 when every active entry shows its picture, 1 otherwise.\n")},
     {"convert", "pcxmake convert IN.png OUT.pcx [--vga256|--vga16|--ega16] [--no-dither]",
-     "convert  makes a PCX picture for diaschau from a PNG of the screen's size:\n"
-     "         320x200 with up to 256 colours (--vga256), 640x480 with 16\n"
-     "         (--vga16), 640x350 with 16 of the EGA's 64 (--ega16). Without an\n"
-     "         option the picture's size chooses. Pictures are not scaled. More\n"
-     "         colours than the screen has are chosen by libimagequant (EGA: from\n"
-     "         its 64) and dithered, unless diaschau could not hold the result;\n"
-     "         --no-dither: our median cut and each pixel its nearest colour.\n"},
+     N_("convert  makes a PCX picture for diaschau from a PNG of the screen's size:\n"
+        "         320x200 with up to 256 colours (--vga256), 640x480 with 16\n"
+        "         (--vga16), 640x350 with 16 of the EGA's 64 (--ega16). Without an\n"
+        "         option the picture's size chooses. Pictures are not scaled. More\n"
+        "         colours than the screen has are chosen by libimagequant (EGA: from\n"
+        "         its 64) and dithered, unless diaschau could not hold the result;\n"
+        "         --no-dither: our median cut and each pixel its nearest colour.\n")},
     {"sheet", "pcxmake sheet SHOW.TXT SHEET.png",
-     "sheet    draws every picture of a show file in a grid, in the show's order,\n"
-     "         each scaled to 320x240 with its number, name and time under it; a\n"
-     "         picture diaschau would not show is a box with diaschau's message.\n"},
+     N_("sheet    draws every picture of a show file in a grid, in the show's order,\n"
+        "         each scaled to 320x240 with its number, name and time under it; a\n"
+        "         picture diaschau would not show is a box with diaschau's message.\n")},
 };
 
 const char kExitStatus[] =
-    "\n"
-    "Exit status: 0 done, 1 the show or the picture is at fault, 2 a bad command\n"
-    "line, or a file that cannot be read or written.\n";
+    N_("\n"
+       "Exit status: 0 done, 1 the show or the picture is at fault, 2 a bad command\n"
+       "line, or a file that cannot be read or written.\n");
 
 void print_usage(std::FILE* to, bool texts) {
-    const char* lead = "usage: ";
+    const std::string usage = _("usage: ");
+    const std::string indent = host::blank_as_wide(usage);
+    const std::string* lead = &usage;
     for (const Command& c : kCommands) {
-        std::fprintf(to, "%s%s\n", lead, c.synopsis);
-        lead = "       ";
+        std::fprintf(to, "%s%s\n", lead->c_str(), c.synopsis);
+        lead = &indent;
     }
-    std::fputs("       pcxmake CMD --help\n"
-               "       pcxmake --help | --version\n",
-               to);
+    std::fprintf(to, "%spcxmake CMD --help\n%spcxmake --help | --version\n", indent.c_str(),
+                 indent.c_str());
     if (!texts) return;
     std::fputs("\n", to);
-    for (const Command& c : kCommands) std::fputs(c.text, to);
-    std::fputs(kExitStatus, to);
+    for (const Command& c : kCommands) std::fputs(_(c.text), to);
+    std::fputs(_(kExitStatus), to);
 }
 
 int usage() {
@@ -87,8 +89,8 @@ int answer_help(std::string_view cmd, int argc, char** argv) {
     });
     for (const Command& c : kCommands) {
         if (cmd != c.name || !asked) continue;
-        std::printf("usage: %s\n\n%s", c.synopsis, c.text);
-        std::fputs(kExitStatus, stdout);
+        std::printf("%s%s\n\n%s", _("usage: "), c.synopsis, _(c.text));
+        std::fputs(_(kExitStatus), stdout);
         return std::fflush(stdout) == 0 ? 0 : kFileError;
     }
     return -1;
@@ -99,7 +101,8 @@ int demo(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir, ec);
     for (const auto& f : pcx::demo_files()) {
         if (f.name.ends_with(".pcx") && pcx::data_region(f.bytes) > size_t(slideshow::NMAXDATA)) {
-            std::fprintf(stderr, "pcxmake: %s is too large for the slideshow (%zu bytes of data)\n",
+            std::fprintf(stderr,
+                         _("pcxmake: %s is too large for the slideshow (%zu bytes of data)\n"),
                          f.name.c_str(), pcx::data_region(f.bytes));
             return 1;
         }
@@ -120,7 +123,7 @@ template <typename Fn> int with_show(std::string_view show, Fn fn) {
     pc::Machine m(host);
     std::string host_path = m.files.resolve(name).host_path;
     if (const char* special = host_path.empty() ? nullptr : pc::special_file(host_path)) {
-        std::fprintf(stderr, "pcxmake: cannot read %s: it is %s, not a file\n",
+        std::fprintf(stderr, _("pcxmake: cannot read %s: it is %s, not a file\n"),
                      host::message_name(show).c_str(), special);
         return kFileError;
     }
@@ -148,8 +151,8 @@ int sheet(std::string_view show, const std::string& png) {
             std::fprintf(stderr, "pcxmake: %s\n", e.c_str());
             return kFileError;
         }
-        std::printf("%s: %d pictures", host::message_name(png).c_str(), sheet.pictures);
-        if (sheet.not_shown) std::printf(", %d of them not shown by diaschau", sheet.not_shown);
+        std::printf(_("%s: %d pictures"), host::message_name(png).c_str(), sheet.pictures);
+        if (sheet.not_shown) std::printf(_(", %d of them not shown by diaschau"), sheet.not_shown);
         std::printf("\n");
         return 0;
     });
@@ -176,6 +179,7 @@ int convert(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    host::messages_init();
     std::string_view cmd = argc > 1 ? argv[1] : "";
     if (cmd == "--help" || cmd == "-h") {
         print_usage(stdout, true);

@@ -475,14 +475,14 @@ TEST_F(TerminalPictureHost, ATooSmallTerminalShowsThePictureAtOnceButHoldsTheTex
     ASSERT_EQ(write(pty.master, "x", 1), 1);
     h->present(m);
     std::string picture = pty.drain();
-    EXPECT_EQ(picture.find("Bitte"), std::string::npos);
+    EXPECT_EQ(picture.find("Please enlarge"), std::string::npos);
     EXPECT_EQ(picture.find("\x1b[8;25;80t"), std::string::npos); // no request to grow
     EXPECT_EQ(placements(picture), 12);
 
     // Text needs the whole screen: the notice, until the key goes on anyway.
     m.video.set_mode(0x03);
     h->present(m);
-    EXPECT_NE(pty.drain().find("Bitte das Terminal auf 80x25"), std::string::npos);
+    EXPECT_NE(pty.drain().find("Please enlarge the terminal to 80x25"), std::string::npos);
 }
 
 TEST_F(TerminalPictureHost, TheHostDrawsItAgainWhenResizedOrContinuedAndClearsItForText) {

@@ -289,9 +289,8 @@ TEST(TerminalHost, TooSmallAsksToGrowThenHoldsThePcUntilResized) {
 
     std::string out = pty.drain();
     EXPECT_NE(out.find("\x1b[8;25;80t"), std::string::npos);
-    EXPECT_NE(
-        out.find("Bitte das Terminal auf 80x25 vergrößern (jetzt 80x24). Taste: trotzdem weiter"),
-        std::string::npos);
+    EXPECT_NE(out.find("Please enlarge the terminal to 80x25 (now 80x24). Any key: go on anyway"),
+              std::string::npos);
     // Then the whole screen, down to its last row.
     EXPECT_NE(out.find("\x1b[25H\x1b[97;44mZ"), std::string::npos);
     EXPECT_GE(real_held, std::chrono::milliseconds(400));
@@ -315,7 +314,7 @@ TEST(TerminalHost, AKeyGoesOnWithTheTopLeftPartAndIsNotTyped) {
     h->present(m);
     std::string small = pty.drain();
     // The notice, cut to the terminal's width.
-    EXPECT_NE(small.find("Bitte das Terminal auf 80x25 vergr"), std::string::npos);
+    EXPECT_NE(small.find("Please enlarge the terminal to 80x25"), std::string::npos);
     EXPECT_EQ(small.find("Taste"), std::string::npos);
     // Then ten rows of forty blanks, each row after the first begun by CR LF.
     auto count = [&](const std::string& what) {
@@ -336,7 +335,7 @@ TEST(TerminalHost, AKeyGoesOnWithTheTopLeftPartAndIsNotTyped) {
     pty.resize(30, 8);
     raise(SIGWINCH);
     h->present(m);
-    EXPECT_EQ(pty.drain().find("Bitte"), std::string::npos);
+    EXPECT_EQ(pty.drain().find("Please enlarge"), std::string::npos);
 
     pty.resize(80, 25);
     raise(SIGWINCH);
