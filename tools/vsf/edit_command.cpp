@@ -17,6 +17,10 @@ namespace vsf {
 
 namespace {
 
+int read_failed(const FilmReadError& e) {
+    return command_error("cannot read " + host::message_name(e.path) + ": " + e.why);
+}
+
 // A film opened and found sound; else the exit status in `status`.
 bool open_sound(const std::string& path, FilmSource& film, int& status) {
     std::string why;
@@ -49,7 +53,7 @@ int write_film(const std::string& path, const std::function<void(const FilmSink&
     try {
         make([&](std::span<const uint8_t> b) { out.write(b.data(), b.size()); });
     } catch (const FilmReadError& e) {
-        return command_error("cannot read " + host::message_name(e.path) + ": " + e.why);
+        return read_failed(e);
     }
     const std::string e = out.commit();
     return e.empty() ? 0 : command_error(e);
@@ -89,7 +93,7 @@ int cut_command(const std::vector<std::string>& args) {
                                  lasts + " s)");
         }
     } catch (const FilmReadError& e) {
-        return command_error("cannot read " + host::message_name(e.path) + ": " + e.why);
+        return read_failed(e);
     }
     return write_film(names[1], [&](const FilmSink& out) { cut_film(film, from, to, out); });
 }
@@ -108,7 +112,7 @@ int cat_command(const std::vector<std::string>& args) {
             pieces.push_back(films.back().get());
         }
     } catch (const FilmReadError& e) {
-        return command_error("cannot read " + host::message_name(e.path) + ": " + e.why);
+        return read_failed(e);
     }
     return write_film(args.back(), [&](const FilmSink& out) { join_films(pieces, out); });
 }
