@@ -1,6 +1,7 @@
 # The Debian package: cpack -G DEB in the build folder. Dependencies come
-# from the programs' shared libraries (dpkg-shlibdeps), and libchafa, which
-# the programs open only when they draw a picture in a terminal; manual pages and the
+# from the programs' shared libraries (dpkg-shlibdeps), and libchafa and
+# FFmpeg's libraries, which the programs open only when they draw a picture
+# in a terminal or make a video; manual pages and the
 # changelog are compressed as Debian wants them (packaging/finish_deb.cmake).
 set(PACKAGE_MAINTAINER "Präsentationswerkzeuge <praesentationswerkzeuge@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -23,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libchafa0 (>= 1.12)")
+get_property(video_depends GLOBAL PROPERTY HOST_VIDEO_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libchafa0 (>= 1.12), ${video_depends}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # bash-completion loads the completions installed under share/bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")

@@ -89,9 +89,12 @@ echo "check_install: Debian package"
 deb=$(ls "$work"/package/*.deb)
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     { grep -v '^running with root privileges' "$work/lintian.log" >&2; fail "lintian finds fault with $deb"; }
-# The programs open libchafa themselves, where dpkg-shlibdeps does not look.
+# The programs open libchafa and FFmpeg's libraries themselves, where
+# dpkg-shlibdeps does not look.
 depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in *libchafa0*) ;; *) fail "the package does not depend on libchafa0: $depends" ;; esac
+for lib in libchafa0 libavformat libavcodec libswscale libavutil; do
+    case "$depends" in *"$lib"*) ;; *) fail "the package does not depend on $lib: $depends" ;; esac
+done
 [ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] || fail "the package does not recommend bash-completion"
 
 echo "check_install: the same package from a second build tree"

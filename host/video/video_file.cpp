@@ -3,13 +3,7 @@
 #include "host/message_name.h"
 #include "host/output_file.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "host/video/av_library.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +15,11 @@ extern "C" {
 namespace host {
 
 namespace {
+
+// Opened by the VideoFile before anything else here runs.
+const AvLibrary& av() {
+    return *av_library();
+}
 
 constexpr AVRational kMs{1, 1000};
 constexpr int kSampleRate = 48000;
@@ -50,32 +49,32 @@ const Container* container_for(std::string_view path) {
 
 std::string av_text(int err) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof buf);
+    av().av_strerror(err, buf, sizeof buf);
     return buf;
 }
 
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { av().av_packet_free(&p); }
 };
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
 struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { av().avcodec_free_context(&c); }
 };
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { av().av_frame_free(&f); }
 };
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 
 // Sends `frame` (null: the end) and keeps what comes out.
 int encode(AVCodecContext* c, const AVFrame* frame, std::vector<Packet>& out) {
-    int r = avcodec_send_frame(c, frame);
+    int r = av().avcodec_send_frame(c, frame);
     if (r < 0) return r;
     for (;;) {
-        Packet p(av_packet_alloc());
-        r = avcodec_receive_packet(c, p.get());
+        Packet p(av().av_packet_alloc());
+        r = av().avcodec_receive_packet(c, p.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
         if (r < 0) return r;
         out.push_back(std::move(p));
@@ -135,7 +134,9 @@ struct VideoFile::State {
     std::vector<uint32_t> pending;        // 0x00RRGGBB, not encoded yet
     std::optional<int64_t> pending_ms;
 
-    ~State() { sws_freeContext(sws); }
+    ~State() {
+        if (sws) av().sws_freeContext(sws);
+    }
 
     void fail(const std::string& why) {
         if (error.empty()) error = "cannot write " + message_name(path) + ": " + why;
@@ -150,10 +151,10 @@ struct VideoFile::State {
 bool VideoFile::State::open_video() {
     const AVCodec* codec = nullptr;
     for (const char* name : container->video)
-        if (name && !codec) codec = avcodec_find_encoder_by_name(name);
+        if (name && !codec) codec = av().avcodec_find_encoder_by_name(name);
     if (!codec)
         return fail("libavcodec has no encoder for " + std::string(container->ending)), false;
-    video.reset(avcodec_alloc_context3(codec));
+    video.reset(av().avcodec_alloc_context3(codec));
     AVCodecContext* c = video.get();
     c->width = width;
     c->height = height;
@@ -170,28 +171,29 @@ bool VideoFile::State::open_video() {
     if (format->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const std::string_view name = codec->name;
     if (name == "libx264") {
-        av_opt_set(c->priv_data, "preset", "medium", 0);
-        av_opt_set(c->priv_data, "crf", "18", 0);
+        av().av_opt_set(c->priv_data, "preset", "medium", 0);
+        av().av_opt_set(c->priv_data, "crf", "18", 0);
     } else if (name == "libvpx-vp9") {
         c->bit_rate = 0;
-        av_opt_set(c->priv_data, "crf", "30", 0);
-        av_opt_set(c->priv_data, "deadline", "good", 0);
-        av_opt_set(c->priv_data, "cpu-used", "4", 0);
-        av_opt_set(c->priv_data, "row-mt", "1", 0);
+        av().av_opt_set(c->priv_data, "crf", "30", 0);
+        av().av_opt_set(c->priv_data, "deadline", "good", 0);
+        av().av_opt_set(c->priv_data, "cpu-used", "4", 0);
+        av().av_opt_set(c->priv_data, "row-mt", "1", 0);
     } else if (name == "mpeg4") {
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * 3;
     }
-    if (const int r = avcodec_open2(c, codec, nullptr); r < 0)
+    if (const int r = av().avcodec_open2(c, codec, nullptr); r < 0)
         return fail(std::string(codec->name) + ": " + av_text(r)), false;
-    picture.reset(av_frame_alloc());
+    picture.reset(av().av_frame_alloc());
     picture->format = c->pix_fmt;
     picture->width = width;
     picture->height = height;
-    if (const int r = av_frame_get_buffer(picture.get(), 0); r < 0) return fail(av_text(r)), false;
+    if (const int r = av().av_frame_get_buffer(picture.get(), 0); r < 0)
+        return fail(av_text(r)), false;
     if (!container->lossless) {
-        sws = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P,
-                             SWS_POINT, nullptr, nullptr, nullptr);
+        sws = av().sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P,
+                                  SWS_POINT, nullptr, nullptr, nullptr);
         if (!sws) return fail("no conversion to YUV 4:2:0"), false;
     }
     return true;
@@ -199,11 +201,11 @@ bool VideoFile::State::open_video() {
 
 void VideoFile::State::encode_pending(int64_t until_ms) {
     if (!pending_ms || !error.empty()) return;
-    if (const int r = av_frame_make_writable(picture.get()); r < 0) return fail(av_text(r));
+    if (const int r = av().av_frame_make_writable(picture.get()); r < 0) return fail(av_text(r));
     const uint8_t* rows = reinterpret_cast<const uint8_t*>(pending.data());
     const int stride = width * 4;
     if (sws) {
-        sws_scale(sws, &rows, &stride, 0, height, picture->data, picture->linesize);
+        av().sws_scale(sws, &rows, &stride, 0, height, picture->data, picture->linesize);
     } else {
         for (int y = 0; y < height; ++y)
             std::memcpy(picture->data[0] + size_t(y) * picture->linesize[0],
@@ -218,16 +220,16 @@ void VideoFile::State::encode_pending(int64_t until_ms) {
 std::vector<Packet>
 VideoFile::State::audio(int64_t end_ms, std::span<const HeadlessHost::Beep> tones, Codec& codec) {
     std::vector<Packet> out;
-    const AVCodec* enc = avcodec_find_encoder_by_name(container->audio);
+    const AVCodec* enc = av().avcodec_find_encoder_by_name(container->audio);
     if (!enc) {
         fail(std::string("libavcodec has no encoder ") + container->audio);
         return out;
     }
-    codec.reset(avcodec_alloc_context3(enc));
+    codec.reset(av().avcodec_alloc_context3(enc));
     AVCodecContext* c = codec.get();
     c->sample_rate = kSampleRate;
     c->time_base = {1, kSampleRate};
-    av_channel_layout_default(&c->ch_layout, 1);
+    av().av_channel_layout_default(&c->ch_layout, 1);
     c->sample_fmt = AV_SAMPLE_FMT_NONE;
     for (const AVSampleFormat* f = enc->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
         if (*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_S16) {
@@ -239,7 +241,7 @@ VideoFile::State::audio(int64_t end_ms, std::span<const HeadlessHost::Beep> tone
         return out;
     }
     if (format->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (const int r = avcodec_open2(c, enc, nullptr); r < 0) {
+    if (const int r = av().avcodec_open2(c, enc, nullptr); r < 0) {
         fail(std::string(enc->name) + ": " + av_text(r));
         return out;
     }
@@ -248,16 +250,16 @@ VideoFile::State::audio(int64_t end_ms, std::span<const HeadlessHost::Beep> tone
         enc->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     const uint64_t total = uint64_t(end_ms) * kSampleRate / 1000;
     ToneWave wave(tones);
-    Frame f(av_frame_alloc());
+    Frame f(av().av_frame_alloc());
     for (uint64_t n0 = 0; n0 < total && error.empty(); n0 += uint64_t(frame_size)) {
         const int n =
             short_last ? int(std::min<uint64_t>(uint64_t(frame_size), total - n0)) : frame_size;
-        av_frame_unref(f.get());
+        av().av_frame_unref(f.get());
         f->format = c->sample_fmt;
         f->nb_samples = n;
         f->sample_rate = kSampleRate;
-        av_channel_layout_copy(&f->ch_layout, &c->ch_layout);
-        if (const int r = av_frame_get_buffer(f.get(), 0); r < 0) {
+        av().av_channel_layout_copy(&f->ch_layout, &c->ch_layout);
+        if (const int r = av().av_frame_get_buffer(f.get(), 0); r < 0) {
             fail(av_text(r));
             return out;
         }
@@ -286,18 +288,18 @@ void VideoFile::State::write(Codec& audio_codec, std::vector<Packet> audio_packe
         return;
     }
     AVFormatContext* oc = nullptr;
-    if (const int r = avformat_alloc_output_context2(&oc, format, nullptr, nullptr); r < 0)
+    if (const int r = av().avformat_alloc_output_context2(&oc, format, nullptr, nullptr); r < 0)
         return fail(av_text(r));
     struct Closer {
         AVFormatContext* oc;
         ~Closer() {
-            if (oc->pb) avio_context_free(&oc->pb);
-            avformat_free_context(oc);
+            if (oc->pb) av().avio_context_free(&oc->pb);
+            av().avformat_free_context(oc);
         }
     } closer{oc};
     constexpr int kBuffer = 1 << 16;
-    oc->pb = avio_alloc_context(static_cast<uint8_t*>(av_malloc(kBuffer)), kBuffer, 1, &file,
-                                nullptr, write_packet, seek);
+    oc->pb = av().avio_alloc_context(static_cast<uint8_t*>(av().av_malloc(kBuffer)), kBuffer, 1,
+                                     &file, nullptr, write_packet, seek);
     struct Track {
         AVCodecContext* codec;
         std::vector<Packet>* packets;
@@ -307,28 +309,28 @@ void VideoFile::State::write(Codec& audio_codec, std::vector<Packet> audio_packe
     std::vector<Track> tracks{{video.get(), &packets}};
     if (audio_codec) tracks.push_back({audio_codec.get(), &audio_packets});
     for (Track& t : tracks) {
-        t.stream = avformat_new_stream(oc, nullptr);
-        avcodec_parameters_from_context(t.stream->codecpar, t.codec);
+        t.stream = av().avformat_new_stream(oc, nullptr);
+        av().avcodec_parameters_from_context(t.stream->codecpar, t.codec);
         t.stream->time_base = t.codec->time_base;
     }
-    if (const int r = avformat_write_header(oc, nullptr); r < 0) return fail(av_text(r));
+    if (const int r = av().avformat_write_header(oc, nullptr); r < 0) return fail(av_text(r));
     for (;;) {
         Track* first = nullptr;
         for (Track& t : tracks) {
             if (t.next == t.packets->size()) continue;
-            if (!first ||
-                av_compare_ts((*t.packets)[t.next]->dts, t.codec->time_base,
-                              (*first->packets)[first->next]->dts, first->codec->time_base) < 0)
+            if (!first || av().av_compare_ts((*t.packets)[t.next]->dts, t.codec->time_base,
+                                             (*first->packets)[first->next]->dts,
+                                             first->codec->time_base) < 0)
                 first = &t;
         }
         if (!first) break;
         AVPacket* p = (*first->packets)[first->next++].get();
-        av_packet_rescale_ts(p, first->codec->time_base, first->stream->time_base);
+        av().av_packet_rescale_ts(p, first->codec->time_base, first->stream->time_base);
         p->stream_index = first->stream->index;
-        if (const int r = av_interleaved_write_frame(oc, p); r < 0) return fail(av_text(r));
+        if (const int r = av().av_interleaved_write_frame(oc, p); r < 0) return fail(av_text(r));
     }
-    if (const int r = av_write_trailer(oc); r < 0) return fail(av_text(r));
-    avio_flush(oc->pb);
+    if (const int r = av().av_write_trailer(oc); r < 0) return fail(av_text(r));
+    av().avio_flush(oc->pb);
     if (!file.error().empty()) {
         error = file.error();
         return;
@@ -338,7 +340,6 @@ void VideoFile::State::write(Codec& audio_codec, std::vector<Packet> audio_packe
 
 VideoFile::VideoFile(std::string path, int width, int height) : s_(std::make_unique<State>()) {
     // Failures come back as error texts; the libraries' own chatter is not ours to show.
-    av_log_set_level(AV_LOG_QUIET);
     s_->path = std::move(path);
     s_->width = width;
     s_->height = height;
@@ -347,7 +348,13 @@ VideoFile::VideoFile(std::string path, int width, int height) : s_(std::make_uni
         s_->fail("a video ends in " + endings());
         return;
     }
-    s_->format = av_guess_format(s_->container->muxer, nullptr, nullptr);
+    const char* why = "";
+    if (!av_library(&why)) {
+        s_->fail(std::string("FFmpeg's libraries cannot be opened: ") + why);
+        return;
+    }
+    av().av_log_set_level(AV_LOG_QUIET);
+    s_->format = av().av_guess_format(s_->container->muxer, nullptr, nullptr);
     if (s_->format)
         s_->open_video();
     else

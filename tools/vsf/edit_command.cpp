@@ -9,24 +9,26 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <span>
 
 namespace vsf {
 
 namespace {
 
-std::span<const uint8_t> bytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+int read_failed(const FilmReadError& e) {
+    return command_error("cannot read " + host::message_name(e.path) + ": " + e.why);
 }
 
-// A film read whole and found sound; else the exit status in `status`.
-bool read_sound(const std::string& path, std::string& film, int& status) {
+// A film opened and found sound; else the exit status in `status`.
+bool open_sound(const std::string& path, FilmSource& film, int& status) {
     std::string why;
-    if (!read_file(path.c_str(), film, why)) {
+    if (!film.open(path.c_str(), why)) {
         status = command_error("cannot read " + host::message_name(path) + ": " + why);
         return false;
     }
-    const CheckResult r = check_film(bytes(film));
+    const CheckResult r = check_film(film);
     if (r.sound()) return true;
     std::fprintf(stderr, "vsf: %s: %s (vsf check)\n", host::message_name(path).c_str(),
                  r.forward ? fault_text(*r.forward).c_str()
@@ -44,9 +46,16 @@ std::optional<uint64_t> parse_units(const std::string& s) {
     return uint64_t(std::llround(v * 1e6 / double(FilmRecorder::kUnitUs)));
 }
 
-int write_film(const std::string& path, const std::vector<uint8_t>& film) {
-    const std::string e =
-        host::write_output_file(path, {reinterpret_cast<const char*>(film.data()), film.size()});
+// The film `make` hands out, written to `path` whole or not at all.
+int write_film(const std::string& path, const std::function<void(const FilmSink&)>& make) {
+    host::OutputFile out(path);
+    if (!out.open()) return command_error(out.error());
+    try {
+        make([&](std::span<const uint8_t> b) { out.write(b.data(), b.size()); });
+    } catch (const FilmReadError& e) {
+        return read_failed(e);
+    }
+    const std::string e = out.commit();
     return e.empty() ? 0 : command_error(e);
 }
 
@@ -71,33 +80,41 @@ int cut_command(const std::vector<std::string>& args) {
         }
     }
     if (names.size() != 2) return command_error("cut: vsf cut FILM OUT.VSF [--from S] [--to S]");
-    std::string film;
+    FilmSource film;
     int status = 0;
-    if (!read_sound(names[0], film, status)) return status;
-    std::string why;
-    const std::vector<uint8_t> part = cut_film(bytes(film), from, to, why);
-    if (!why.empty()) {
-        char lasts[32];
-        std::snprintf(lasts, sizeof lasts, "%.3f",
-                      double(film_units(bytes(film)) * FilmRecorder::kUnitUs) / 1e6);
-        return command_error("cut: " + why + " (" + host::message_name(names[0]) + " lasts " +
-                             lasts + " s)");
+    try {
+        if (!open_sound(names[0], film, status)) return status;
+        const uint64_t length = film_units(film);
+        if (const std::string why = cut_fault(length, from, to); !why.empty()) {
+            char lasts[32];
+            std::snprintf(lasts, sizeof lasts, "%.3f",
+                          double(length * FilmRecorder::kUnitUs) / 1e6);
+            return command_error("cut: " + why + " (" + host::message_name(names[0]) + " lasts " +
+                                 lasts + " s)");
+        }
+    } catch (const FilmReadError& e) {
+        return read_failed(e);
     }
-    return write_film(names[1], part);
+    return write_film(names[1], [&](const FilmSink& out) { cut_film(film, from, to, out); });
 }
 
 int cat_command(const std::vector<std::string>& args) {
     if (args.size() < 2) return command_error("cat: vsf cat IN.VSF... OUT.VSF");
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') return command_error("cat: unknown option " + a);
-    std::vector<std::string> films(args.size() - 1);
-    std::vector<std::span<const uint8_t>> pieces;
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        int status = 0;
-        if (!read_sound(args[i], films[i], status)) return status;
-        pieces.push_back(bytes(films[i]));
+    std::vector<std::unique_ptr<FilmSource>> films;
+    std::vector<FilmSource*> pieces;
+    try {
+        for (size_t i = 0; i + 1 < args.size(); ++i) {
+            films.push_back(std::make_unique<FilmSource>());
+            int status = 0;
+            if (!open_sound(args[i], *films.back(), status)) return status;
+            pieces.push_back(films.back().get());
+        }
+    } catch (const FilmReadError& e) {
+        return read_failed(e);
     }
-    return write_film(args.back(), join_films(pieces));
+    return write_film(args.back(), [&](const FilmSink& out) { join_films(pieces, out); });
 }
 
 } // namespace vsf

@@ -1,17 +1,20 @@
 #include "tools/vsf/film_check.h"
 
+#include <algorithm>
+
 namespace vsf {
 
-std::optional<FaultAt> check_record(std::span<const uint8_t> film, uint32_t p, bool content) {
-    const size_t size = film.size();
+std::optional<FaultAt> check_record(FilmSource& film, uint64_t p, bool content, bool backward) {
+    const uint64_t size = film.size();
     if (p + 2 > size) return FaultAt{FilmFault::LengthPastEnd, p};
-    const uint16_t length = film_read16(&film[p]);
+    const uint16_t length = film.word(p, backward);
     if (length > FILM_LENGTH_MAX) return FaultAt{FilmFault::TooLong, p, length};
     if (p + length + FILM_FRAMING > size) return FaultAt{FilmFault::PastEnd, p, length};
-    const uint16_t trailer = film_read16(&film[p + 2 + length]);
+    const std::span<const uint8_t> record = film.at(p, length + FILM_FRAMING, backward);
+    const uint16_t trailer = film_read16(&record[2 + length]);
     if (trailer != length) return FaultAt{FilmFault::TrailerMismatch, p, length, trailer};
     if (!content) return std::nullopt;
-    const uint8_t* payload = &film[p + 2];
+    const uint8_t* payload = &record[2];
     const FilmFault f = film_check_payload(payload, length, true);
     if (f == FilmFault::None) return std::nullopt;
     FaultAt at{f, p, length, uint16_t(length ? payload[0] : 0)};
@@ -20,44 +23,66 @@ std::optional<FaultAt> check_record(std::span<const uint8_t> film, uint32_t p, b
     return at;
 }
 
-CheckResult check_film(std::span<const uint8_t> film) {
-    CheckResult r;
-    for (uint32_t p = 0; p < film.size(); r.records++) {
-        r.forward = check_record(film, p, true);
-        if (r.forward) break;
-        p += film_read16(&film[p]) + FILM_FRAMING;
+std::optional<FaultAt> check_record(std::span<const uint8_t> film, uint64_t offset, bool content) {
+    FilmSource s(film);
+    return check_record(s, offset, content);
+}
+
+std::optional<FaultAt> check_forward(FilmSource& film, uint64_t& records) {
+    records = 0;
+    for (uint64_t p = 0; p < film.size(); records++) {
+        if (auto f = check_record(film, p, true)) return f;
+        p += film.word(p) + FILM_FRAMING;
     }
-    for (uint32_t p = uint32_t(film.size()); p > 0;) {
+    return std::nullopt;
+}
+
+CheckResult check_film(FilmSource& film) {
+    CheckResult r;
+    r.forward = check_forward(film, r.records);
+    for (uint64_t p = film.size(); p > 0;) {
         if (p < 2) {
             r.backward = FaultAt{FilmFault::BeforeStart, 0};
             break;
         }
-        const uint16_t trailer = film_read16(&film[p - 2]);
+        const uint16_t trailer = film.word(p - 2, true);
         if (trailer > FILM_LENGTH_MAX) {
             r.backward = FaultAt{FilmFault::TooLong, p - 2, trailer};
             break;
         }
-        if (uint32_t(trailer) + FILM_FRAMING > p) {
+        if (uint64_t(trailer) + FILM_FRAMING > p) {
             r.backward = FaultAt{FilmFault::BeforeStart, p - 2, trailer};
             break;
         }
-        const uint32_t q = p - trailer - FILM_FRAMING;
-        const uint16_t length = film_read16(&film[q]);
+        const uint64_t q = p - trailer - FILM_FRAMING;
+        const uint16_t length = film.word(q, true);
         if (length != trailer) {
             r.backward = FaultAt{FilmFault::TrailerMismatch, q, length, trailer};
             break;
         }
-        r.backward = check_record(film, q, true);
+        r.backward = check_record(film, q, true, true);
         if (r.backward) break;
         p = q;
     }
     return r;
 }
 
-bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward) {
-    const uint32_t p = forward.offset;
-    size_t end = film.size();
-    while (end > p && film[end - 1] == 0) --end;
+CheckResult check_film(std::span<const uint8_t> film) {
+    FilmSource s(film);
+    return check_film(s);
+}
+
+bool torn_tail(FilmSource& film, const FaultAt& forward) {
+    const uint64_t p = forward.offset;
+    uint64_t end = film.size();
+    while (end > p) {
+        const size_t n = size_t(std::min<uint64_t>(end - p, FilmSource::kWindow));
+        const std::span<const uint8_t> block = film.at(end - n, n, true);
+        size_t zeros = 0;
+        while (zeros < n && block[n - 1 - zeros] == 0) ++zeros;
+        end -= zeros;
+        if (zeros < n) break;
+    }
     if (end == p) return true;
     const std::optional<FaultAt> f = check_record(film, p, false);
     if (!f) return false; // a whole record, at fault in what it holds
@@ -67,10 +92,19 @@ bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward) {
     return f->fault == FilmFault::TrailerMismatch && f->other == 0 && p + 2u + f->length >= end;
 }
 
-std::string torn_text(std::span<const uint8_t> film, const FaultAt& forward) {
+bool torn_tail(std::span<const uint8_t> film, const FaultAt& forward) {
+    FilmSource s(film);
+    return torn_tail(s, forward);
+}
+
+std::string torn_text(uint64_t film_size, const FaultAt& forward) {
     return "torn tail: sound up to offset " + std::to_string(forward.offset) + ", then " +
-           std::to_string(film.size() - forward.offset) +
+           std::to_string(film_size - forward.offset) +
            " bytes of a write cut off (vsf repair cuts them)";
+}
+
+std::string torn_text(std::span<const uint8_t> film, const FaultAt& forward) {
+    return torn_text(film.size(), forward);
 }
 
 std::string fault_text(const FaultAt& f, bool backward) {

@@ -11,18 +11,6 @@ namespace vsf {
 
 namespace {
 
-using Records = std::vector<std::span<const uint8_t>>;
-
-Records records_of(std::span<const uint8_t> film) {
-    Records out;
-    for (size_t p = 0; p + FILM_FRAMING <= film.size();) {
-        const uint16_t length = film_read16(&film[p]);
-        out.push_back(film.subspan(p + 2, length));
-        p += length + FILM_FRAMING;
-    }
-    return out;
-}
-
 bool backward_only(std::span<const uint8_t> payload) {
     return payload[0] & REC_BACKWARD;
 }
@@ -33,17 +21,41 @@ std::optional<uint16_t> plain_delay(std::span<const uint8_t> payload) {
     return film_read16(&payload[1]);
 }
 
-PcScreen played_forward(const Records& recs, PcScreen s) {
-    for (const auto& p : recs)
+// The screen after the records in [from, to) of the film have played
+// forward on `s`, then backward.
+PcScreen played_forward(FilmSource& film, uint64_t from, uint64_t to, PcScreen s) {
+    film_walk(film, from, to, false, [&](std::span<const uint8_t> p, uint64_t) {
         if (!backward_only(p)) apply_record(s, p);
+        return true;
+    });
     return s;
 }
 
-PcScreen played_backward(const Records& recs, PcScreen s) {
-    for (auto it = recs.rbegin(); it != recs.rend(); ++it)
-        if (backward_only(*it)) apply_record(s, *it);
+PcScreen played_backward(FilmSource& film, uint64_t from, uint64_t to, PcScreen s) {
+    film_walk(film, from, to, true, [&](std::span<const uint8_t> p, uint64_t) {
+        if (backward_only(p)) apply_record(s, p);
+        return true;
+    });
     return s;
 }
+
+// A film made in pieces, handed to the sink a window at a time.
+class Pieces {
+  public:
+    explicit Pieces(const FilmSink& sink) : sink_(sink) {}
+    std::vector<uint8_t>& bytes() { return bytes_; }
+    void flush_when_full() {
+        if (bytes_.size() >= FilmSource::kWindow) flush();
+    }
+    void flush() {
+        if (!bytes_.empty()) sink_(bytes_);
+        bytes_.clear();
+    }
+
+  private:
+    const FilmSink& sink_;
+    std::vector<uint8_t> bytes_;
+};
 
 void append(std::vector<uint8_t>& film, std::span<const uint8_t> payload) {
     append_record(film, {payload.begin(), payload.end()});
@@ -110,67 +122,89 @@ void apply_record(PcScreen& s, std::span<const uint8_t> p) {
     }
 }
 
-uint64_t film_units(std::span<const uint8_t> film) {
+uint64_t film_units(FilmSource& film) {
     uint64_t units = 0;
-    for (const auto& p : records_of(film))
+    film_walk(film, 0, film.size(), false, [&](std::span<const uint8_t> p, uint64_t) {
         if (auto d = plain_delay(p)) units += *d;
+        return true;
+    });
     return units;
 }
 
-std::vector<uint8_t> cut_film(std::span<const uint8_t> film, uint64_t from,
-                              std::optional<uint64_t> to, std::string& why) {
-    const Records recs = records_of(film);
-    const uint64_t length = film_units(film);
-    if (from > 0 && from >= length) {
-        why = "the cut's start lies at or after the film's end";
-        return {};
-    }
-    if (to && *to <= from) {
-        why = "the cut's end does not lie after its start";
-        return {};
-    }
-    // The last records stand after the last delay: a cut to the end keeps them.
-    const uint64_t end = !to || *to >= length ? std::numeric_limits<uint64_t>::max() : *to;
-    PcScreen at_from;
-    std::vector<uint8_t> part;
-    uint64_t t = 0;
-    for (const auto& p : recs) {
-        if (const auto d = plain_delay(p); d && *d > 0) {
-            const uint64_t lo = std::max(t, from), hi = std::min(t + *d, end);
-            if (hi > lo) append_delay(part, hi - lo);
-            t += *d;
-            continue;
-        }
-        if (t >= end) break;
-        if (from == 0 || t > from)
-            append(part, p);
-        else if (!backward_only(p))
-            apply_record(at_from, p);
-    }
-    if (from == 0) return part;
-    std::vector<uint8_t> out;
-    const Records kept = records_of(part);
-    const PcScreen back = played_backward(kept, played_forward(kept, at_from));
-    append_changes(out, PcScreen{}, at_from, Ways::Forward);
-    append_changes(out, at_from, back, Ways::Backward);
-    out.insert(out.end(), part.begin(), part.end());
-    return out;
+std::string cut_fault(uint64_t length, uint64_t from, std::optional<uint64_t> to) {
+    if (from > 0 && from >= length) return "the cut's start lies at or after the film's end";
+    if (to && *to <= from) return "the cut's end does not lie after its start";
+    return {};
 }
 
-std::vector<uint8_t> join_films(const std::vector<std::span<const uint8_t>>& films) {
-    std::vector<uint8_t> out;
+void cut_film(FilmSource& film, uint64_t from, std::optional<uint64_t> to, const FilmSink& out) {
+    const uint64_t length = film_units(film);
+    // The last records stand after the last delay: a cut to the end keeps them.
+    const uint64_t end = !to || *to >= length ? std::numeric_limits<uint64_t>::max() : *to;
+    // The records the cut keeps, [first, stop), lie between those before
+    // `from`, which give the screen there, and those from `end` on;
+    // delays under way at either are shortened to the part inside.
+    auto walk_cut = [&](auto on_delay, auto on_kept, auto on_before) {
+        uint64_t t = 0;
+        return film_walk(film, 0, film.size(), false, [&](std::span<const uint8_t> p, uint64_t at) {
+            if (const auto d = plain_delay(p); d && *d > 0) {
+                const uint64_t lo = std::max(t, from), hi = std::min(t + *d, end);
+                if (hi > lo) on_delay(hi - lo);
+                t += *d;
+                return true;
+            }
+            if (t >= end) return false;
+            if (from == 0 || t > from)
+                on_kept(p, at);
+            else if (!backward_only(p))
+                on_before(p);
+            return true;
+        });
+    };
+    Pieces part(out);
+    if (from > 0) {
+        PcScreen at_from;
+        std::optional<uint64_t> first;
+        const uint64_t stop =
+            walk_cut([](uint64_t) {},
+                     [&](std::span<const uint8_t>, uint64_t at) {
+                         if (!first) first = at;
+                     },
+                     [&](std::span<const uint8_t> p) { apply_record(at_from, p); });
+        const uint64_t kept = first.value_or(stop);
+        const PcScreen back =
+            played_backward(film, kept, stop, played_forward(film, kept, stop, at_from));
+        append_changes(part.bytes(), PcScreen{}, at_from, Ways::Forward);
+        append_changes(part.bytes(), at_from, back, Ways::Backward);
+    }
+    walk_cut(
+        [&](uint64_t units) {
+            append_delay(part.bytes(), units);
+            part.flush_when_full();
+        },
+        [&](std::span<const uint8_t> p, uint64_t) {
+            append(part.bytes(), p);
+            part.flush_when_full();
+        },
+        [](std::span<const uint8_t>) {});
+    part.flush();
+}
+
+void join_films(const std::vector<FilmSource*>& films, const FilmSink& out) {
     PcScreen end;
     for (size_t i = 0; i < films.size(); ++i) {
-        const Records recs = records_of(films[i]);
-        const PcScreen own_end = played_forward(recs, PcScreen{});
+        FilmSource& film = *films[i];
+        const PcScreen own_end = played_forward(film, 0, film.size(), PcScreen{});
         if (i > 0) {
-            append_changes(out, end, PcScreen{}, Ways::Forward);
-            append_changes(out, end, played_backward(recs, own_end), Ways::Backward);
+            Pieces seam(out);
+            append_changes(seam.bytes(), end, PcScreen{}, Ways::Forward);
+            append_changes(seam.bytes(), end, played_backward(film, 0, film.size(), own_end),
+                           Ways::Backward);
+            seam.flush();
         }
-        out.insert(out.end(), films[i].begin(), films[i].end());
+        film.copy(0, film.size(), out);
         end = own_end;
     }
-    return out;
 }
 
 } // namespace vsf

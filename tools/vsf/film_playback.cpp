@@ -81,40 +81,95 @@ PcScreen pc_screen_of(pc::Machine& m) {
     return s;
 }
 
-PlayResult read_sound_film(const std::string& film_path, std::vector<uint8_t>& film) {
+PlayResult open_sound_film(const std::string& film_path, FilmSource& film) {
     PlayResult r;
-    std::ifstream in(film_path, std::ios::binary);
-    film.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in.good() && !in.eof()) {
+    std::string why;
+    try {
+        if (!film.open(film_path.c_str(), why)) {
+            r.code = 2;
+            r.error = "cannot read " + host::message_name(film_path) + ": " + why;
+        } else if (const CheckResult c = check_film(film); !c.sound()) {
+            r.code = 1;
+            r.error = host::message_name(film_path) + ": " +
+                      fault_text(*(c.forward ? c.forward : c.backward));
+        }
+    } catch (const FilmReadError& e) {
         r.code = 2;
-        r.error = "cannot read " + host::message_name(film_path);
-    } else if (const CheckResult c = check_film(film); !c.sound()) {
-        r.code = 1;
-        r.error = host::message_name(film_path) + ": " +
-                  fault_text(*(c.forward ? c.forward : c.backward));
+        r.error = "cannot read " + host::message_name(film_path) + ": " + e.why;
     }
     return r;
 }
 
+PlayResult read_sound_film(const std::string& film_path, std::vector<uint8_t>& film) {
+    FilmSource source;
+    PlayResult r = open_sound_film(film_path, source);
+    if (r.code != 0) return r;
+    try {
+        film.clear();
+        source.copy(0, source.size(), [&](std::span<const uint8_t> b) {
+            film.insert(film.end(), b.begin(), b.end());
+        });
+    } catch (const FilmReadError& e) {
+        r.code = 2;
+        r.error = "cannot read " + host::message_name(film_path) + ": " + e.why;
+    }
+    return r;
+}
+
+namespace {
+
+// The film where drive D: can reach it, with each pause point a delay of
+// kPausePointUnits: a hard link when there is none (no copy of a film of
+// any size), else a copy written a window at a time.
+bool place_film(FilmSource& film, const std::string& film_path, bool has_pause,
+                const fs::path& to) {
+    if (!has_pause && film_path != "-" && ::link(film_path.c_str(), to.c_str()) == 0) return true;
+    std::ofstream out(to, std::ios::binary);
+    std::vector<uint8_t> block;
+    auto flush = [&] {
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+        block.clear();
+    };
+    film_walk(film, 0, film.size(), false, [&](std::span<const uint8_t> payload, uint64_t at) {
+        const size_t start = block.size();
+        const auto record = film.at(at, payload.size() + FILM_FRAMING);
+        block.insert(block.end(), record.begin(), record.end());
+        uint8_t* p = &block[start + 2];
+        if ((p[0] & REC_TYPE_MASK) == REC_DELAY && film_read16(p + 1) == 0) {
+            p[1] = uint8_t(kPausePointUnits);
+            p[2] = uint8_t(kPausePointUnits >> 8);
+        }
+        if (block.size() >= FilmSource::kWindow) flush();
+        return true;
+    });
+    flush();
+    out.close();
+    return bool(out);
+}
+
+} // namespace
+
 PlayResult play_headless(const std::string& film_path, const PlayOptions& o, FrameSink& sink) {
-    std::vector<uint8_t> film;
-    PlayResult r = read_sound_film(film_path, film);
+    FilmSource film;
+    PlayResult r = open_sound_film(film_path, film);
     if (r.code != 0) return r;
     // Pause points get a time; the longest the film can take bounds the run.
     uint64_t units = 0;
-    bool has_backward = false;
-    for (size_t p = 0; p + 2 < film.size();) {
-        const uint16_t len = film_read16(&film[p]);
-        uint8_t* payload = &film[p + 2];
-        if (payload[0] & REC_BACKWARD) has_backward = true;
-        if ((payload[0] & REC_TYPE_MASK) == REC_DELAY) {
-            if (film_read16(payload + 1) == 0) {
-                payload[1] = uint8_t(kPausePointUnits);
-                payload[2] = uint8_t(kPausePointUnits >> 8);
+    bool has_backward = false, has_pause = false;
+    try {
+        film_walk(film, 0, film.size(), false, [&](std::span<const uint8_t> payload, uint64_t) {
+            if (payload[0] & REC_BACKWARD) has_backward = true;
+            if ((payload[0] & REC_TYPE_MASK) == REC_DELAY) {
+                const uint16_t d = film_read16(&payload[1]);
+                has_pause = has_pause || d == 0;
+                units += d == 0 ? kPausePointUnits : d;
             }
-            units += film_read16(payload + 1);
-        }
-        p += len + FILM_FRAMING;
+            return true;
+        });
+    } catch (const FilmReadError& e) {
+        r.code = 2;
+        r.error = "cannot read " + host::message_name(film_path) + ": " + e.why;
+        return r;
     }
     if (o.backward && !has_backward) {
         r.code = 1;
@@ -124,12 +179,13 @@ PlayResult play_headless(const std::string& film_path, const PlayOptions& o, Fra
     }
 
     TempDir dir;
-    bool copied = !dir.path.empty();
-    if (copied) {
-        std::ofstream out(dir.path / "FILM.VSF", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(film.data()), std::streamsize(film.size()));
-        out.close();
-        copied = bool(out);
+    bool copied = false;
+    try {
+        copied = !dir.path.empty() && place_film(film, film_path, has_pause, dir.path / "FILM.VSF");
+    } catch (const FilmReadError& e) {
+        r.code = 2;
+        r.error = "cannot read " + host::message_name(film_path) + ": " + e.why;
+        return r;
     }
     if (!copied) {
         r.code = 2;

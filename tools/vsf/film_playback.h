@@ -1,5 +1,6 @@
 #pragma once
 #include "pc/machine.h"
+#include "tools/vsf/film_source.h"
 #include "tools/vsf/pc_screen.h"
 
 #include <cstdint>
@@ -39,8 +40,10 @@ struct PlayResult {
 // this many delay units (about two seconds at -S1).
 constexpr uint16_t kPausePointUnits = 32;
 
-// The whole film at `film_path`, when it can be read (else code 2) and is
+// The film at `film_path` opened, when it can be read (else code 2) and is
 // sound (else code 1), both with the reason in `error`.
+PlayResult open_sound_film(const std::string& film_path, FilmSource& film);
+// The same, read whole into `film`.
 PlayResult read_sound_film(const std::string& film_path, std::vector<uint8_t>& film);
 
 // Plays the film with the player's engine on the headless PC, in virtual

@@ -11,8 +11,9 @@ namespace vsf {
 struct Repaired {
     std::optional<FaultAt> fault; // the film's first fault forward; none: it is sound
     bool torn = false;            // that fault is a torn tail, and `film` is cut before it
-    uint32_t records = 0;         // the sound records `film` holds
-    std::vector<uint8_t> film;    // the repaired film, when `torn`
+    uint64_t records = 0;         // the sound records `film` holds
+    uint64_t size = 0;            // the repaired film's bytes, when `torn`
+    std::vector<uint8_t> film;    // the repaired film, when `torn` (from a span)
 };
 
 // The longest sound film a film begins with, when what follows it is a
@@ -22,5 +23,9 @@ struct Repaired {
 // film at fault anywhere else is not cut: what follows the fault may be
 // most of it, and a cut would lose that silently.
 Repaired repair_film(std::span<const uint8_t> film);
+// The same for a film read through a window: what is found, without the
+// repaired film, which repaired_film then hands to `out`.
+Repaired repair_film(FilmSource& film);
+void repaired_film(FilmSource& film, const Repaired& r, const FilmSink& out);
 
 } // namespace vsf

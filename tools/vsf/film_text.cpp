@@ -107,16 +107,21 @@ std::string record_line(std::span<const uint8_t> payload) {
     return out;
 }
 
+std::optional<FaultAt> dump_film(FilmSource& film,
+                                 const std::function<void(const std::string& line)>& out) {
+    for (uint64_t p = 0; p < film.size();) {
+        if (auto fault = check_record(film, p, false)) return fault;
+        const std::span<const uint8_t> payload = film.payload(p);
+        out(record_line(payload) + '\n');
+        p += payload.size() + FILM_FRAMING;
+    }
+    return std::nullopt;
+}
+
 DumpResult dump_film(std::span<const uint8_t> film) {
     DumpResult r;
-    for (uint32_t p = 0; p < film.size();) {
-        r.fault = check_record(film, p, false);
-        if (r.fault) break;
-        const uint16_t length = film_read16(&film[p]);
-        r.text += record_line(film.subspan(p + 2, length));
-        r.text += '\n';
-        p += length + FILM_FRAMING;
-    }
+    FilmSource s(film);
+    r.fault = dump_film(s, [&](const std::string& line) { r.text += line; });
     return r;
 }
 

@@ -2,6 +2,7 @@
 #include "tools/vsf/film_check.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,10 @@ struct DumpResult {
 // fields, an incomplete escape) come out as raw lines, so that make gives
 // back the same bytes for every film whose framing is sound.
 DumpResult dump_film(std::span<const uint8_t> film);
+// The same a line at a time, each with its line end; the framing fault
+// that ended the dump, if any.
+std::optional<FaultAt> dump_film(FilmSource& film,
+                                 const std::function<void(const std::string& line)>& out);
 
 struct TextError {
     int line;

@@ -104,14 +104,41 @@ bool asks_help(int argc, char** argv) {
     return false;
 }
 
-std::span<const uint8_t> bytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
 int fail_read(const char* path, const std::string& why) {
     std::fprintf(stderr, _("vsf: cannot read %s: %s\n"), host::message_name(path).c_str(),
                  why.c_str());
     return 2;
+}
+
+int check_command(vsf::FilmSource& film, const std::string& name) {
+    const vsf::CheckResult r = vsf::check_film(film);
+    if (r.sound()) {
+        std::printf(_("%s: sound, %llu records, %llu bytes\n"), name.c_str(),
+                    (unsigned long long)r.records, (unsigned long long)film.size());
+        return 0;
+    }
+    if (r.forward && vsf::torn_tail(film, *r.forward)) {
+        std::printf(_("%s: forward: %s\n"), name.c_str(), vsf::fault_text(*r.forward).c_str());
+        std::printf("%s: %s\n", name.c_str(), vsf::torn_text(film.size(), *r.forward).c_str());
+        return 1;
+    }
+    if (r.forward)
+        std::printf(_("%s: forward: %s\n"), name.c_str(), vsf::fault_text(*r.forward).c_str());
+    if (r.backward)
+        std::printf(_("%s: backward: %s\n"), name.c_str(),
+                    vsf::fault_text(*r.backward, true).c_str());
+    return 1;
+}
+
+int dump_command(vsf::FilmSource& film, const std::string& name) {
+    const auto fault = vsf::dump_film(
+        film, [](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); });
+    if (fault) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vsf: %s: %s\n", name.c_str(), vsf::fault_text(*fault).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -137,38 +164,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if ((cmd == "check" || cmd == "dump") && argc == 3) {
-        std::string film, why;
-        if (!vsf::read_file(argv[2], film, why)) return fail_read(argv[2], why);
-        const std::string name = host::message_name(argv[2]);
-        if (cmd == "check") {
-            const vsf::CheckResult r = vsf::check_film(bytes(film));
-            if (r.sound()) {
-                std::printf(_("%s: sound, %u records, %zu bytes\n"), name.c_str(), r.records,
-                            film.size());
-                return 0;
-            }
-            if (r.forward && vsf::torn_tail(bytes(film), *r.forward)) {
-                std::printf(_("%s: forward: %s\n"), name.c_str(),
-                            vsf::fault_text(*r.forward).c_str());
-                std::printf("%s: %s\n", name.c_str(),
-                            vsf::torn_text(bytes(film), *r.forward).c_str());
-                return 1;
-            }
-            if (r.forward)
-                std::printf(_("%s: forward: %s\n"), name.c_str(),
-                            vsf::fault_text(*r.forward).c_str());
-            if (r.backward)
-                std::printf(_("%s: backward: %s\n"), name.c_str(),
-                            vsf::fault_text(*r.backward, true).c_str());
-            return 1;
+        vsf::FilmSource film;
+        std::string why;
+        if (!film.open(argv[2], why)) return fail_read(argv[2], why);
+        try {
+            return cmd == "check" ? check_command(film, host::message_name(argv[2]))
+                                  : dump_command(film, host::message_name(argv[2]));
+        } catch (const vsf::FilmReadError& e) {
+            std::fflush(stdout);
+            return fail_read(argv[2], e.why);
         }
-        const vsf::DumpResult r = vsf::dump_film(bytes(film));
-        std::fwrite(r.text.data(), 1, r.text.size(), stdout);
-        if (r.fault) {
-            std::fprintf(stderr, "vsf: %s: %s\n", name.c_str(), vsf::fault_text(*r.fault).c_str());
-            return 1;
-        }
-        return 0;
     }
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (cmd == "rec") return vsf::rec_command(rest);
