@@ -20,6 +20,7 @@ namespace host {
     X(avutil, av_frame_get_buffer)                                                                 \
     X(avutil, av_frame_make_writable)                                                              \
     X(avutil, av_frame_unref)                                                                      \
+    X(avutil, av_freep)                                                                            \
     X(avutil, av_log_set_level)                                                                    \
     X(avutil, av_malloc)                                                                           \
     X(avutil, av_opt_set)                                                                          \

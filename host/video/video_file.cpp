@@ -293,7 +293,11 @@ void VideoFile::State::write(Codec& audio_codec, std::vector<Packet> audio_packe
     struct Closer {
         AVFormatContext* oc;
         ~Closer() {
-            if (oc->pb) av().avio_context_free(&oc->pb);
+            // The context does not own the buffer it was given.
+            if (oc->pb) {
+                av().av_freep(&oc->pb->buffer);
+                av().avio_context_free(&oc->pb);
+            }
             av().avformat_free_context(oc);
         }
     } closer{oc};
