@@ -173,4 +173,4 @@ if __name__ == "__main__":
     if not shutil.which("chromium"):
         print("skipped: chromium is missing (scripts/setup.sh web)")
         sys.exit(77)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
