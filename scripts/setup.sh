@@ -10,7 +10,7 @@
 set -euo pipefail
 
 build=(
-    build-essential cmake pkg-config
+    build-essential cmake ninja-build pkg-config
     libsdl2-dev libpng-dev libncurses-dev libvterm-dev libgif-dev libchafa-dev libimagequant-dev
     unifont scdoc
 )
