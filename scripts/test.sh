@@ -25,7 +25,9 @@ step lint "$top/scripts/lint.sh"
 
 step build "$top/scripts/build.sh" "$top/build" -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS=-Werror
 step build-web "$top/scripts/build_web.sh" "$top/build-web" "$top/build/bin/web"
-(cd "$top/build" && step ctest ctest --output-on-failure -j"$jobs" --timeout 300)
+# Two tests a core: the end-to-end tests spend most of their time waiting
+# for the programs' real time (a picture's seconds, a film's pause).
+(cd "$top/build" && step ctest ctest --output-on-failure -j$((jobs * 2)) --timeout 300)
 
 # The trees after the first are built as unity builds (a few files compiled
 # as one), which takes half the time; the first, which the package comes
