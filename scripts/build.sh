@@ -15,5 +15,5 @@ while [ $# -gt 0 ]; do
     options+=("$1")
     shift
 done
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+"$top/scripts/configure.sh" "$dir" "${options[@]}"
 cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

@@ -98,10 +98,22 @@ done
 [ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] || fail "the package does not recommend bash-completion"
 
 echo "check_install: the same package from a second build tree"
+# Configured as the first tree was (build type, generator, flags): two
+# builds of one commit with the same tools and settings.
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-if ! { cmake -S "$top" -B "$work/again" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF \
+generator=$(sed -n 's/^CMAKE_GENERATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+cxx_flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
+# The browser build is a tree of its own (scripts/build_web.sh); the second
+# package gets the same web files, so that the comparison is of this tree's
+# programs, pages and data.
+copy_web_build() {
+    [ ! -d "$build/bin/web" ] || { mkdir -p "$work/again/bin" && cp -a "$build/bin/web" "$work/again/bin/"; }
+}
+if ! { cmake -S "$top" -B "$work/again" -G "$generator" -DCMAKE_BUILD_TYPE="$build_type" \
+            -DCMAKE_CXX_FLAGS="$cxx_flags" -DBUILD_TESTING=OFF \
             >"$work/again.log" 2>&1 &&
         cmake --build "$work/again" -j"$(nproc)" >>"$work/again.log" 2>&1 &&
+        copy_web_build &&
         (cd "$work/again" && cpack -G DEB -B "$work/package-again" >>"$work/again.log" 2>&1); }; then
     tail -20 "$work/again.log" >&2
     fail "the second build failed"

@@ -6,6 +6,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$top/build}
 if [ ! -f "$dir/compile_commands.json" ]; then
-    cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+    "$top/scripts/configure.sh" "$dir" -DBUILD_TESTING=ON
 fi
 printf '%s\n' "$(cd "$dir" && pwd)/compile_commands.json"

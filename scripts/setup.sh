@@ -20,7 +20,7 @@ demo=(
     xfonts-base
 )
 test=(
-    libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev clang
+    libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev clang ninja-build
     tmux xvfb xauth xdotool x11-utils imagemagick feh xterm rxvt-unicode xfonts-base chafa timg
     python3 python3-pil ffmpeg
     python3-pyte asciinema vim-tiny procps

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace host {
 
@@ -90,6 +91,8 @@ uint64_t TerminalHost::input_deadline_us() const {
 void TerminalHost::wait(uint64_t deadline_us, bool keys_waiting) {
     (void)keys_waiting;
     flush();
+    const bool asked = std::exchange(asked_in_vain_, false);
+    if (asked && !gone_ && tty_->unread() > 0) return;
     uint64_t until = std::min(deadline_us, input_deadline_us());
     uint64_t now = now_us();
     if (until <= now) return;
@@ -183,6 +186,7 @@ void TerminalHost::poll(pc::KeySink& sink) {
 void TerminalHost::keys_asked(pc::KeySink& sink) {
     if (!tty_->taken()) tty_->take_again();
     auto d = next_key();
+    asked_in_vain_ = !d;
     if (!d) return;
     if (d->kind == KeyDecode::Kind::Key) {
         sink.key(d->word);

@@ -81,6 +81,9 @@ class TerminalHost : public pc::Host {
     std::chrono::steady_clock::time_point start_;
     uint64_t held_us_ = 0; // machine time that stood still
     bool gone_ = false;
+    // The program asked for a key and none had come; one typed since, while
+    // the screen went out, is its to take before it sleeps.
+    bool asked_in_vain_ = false;
 
     std::string in_;                        // read, not yet a whole key
     std::optional<uint64_t> waiting_since_; // when in_ began to wait for more

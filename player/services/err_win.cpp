@@ -25,7 +25,7 @@ constexpr size_t kLineMax = 72;
 constexpr size_t kLinesMax = 19;
 // Centred a little below the middle, within rows 0 to 22 and columns 0 to
 // 78 with the frame's 6 columns.
-constexpr WinPlacement kPlacement = {37, 13, 73, 23};
+constexpr WinPlacement kErrWinPlacement = {37, 13, 73, 23};
 
 constexpr uint8_t kFrameStyle = 3;
 constexpr uint8_t kFrameAttr = 0x40;
@@ -264,7 +264,7 @@ uint16_t err_win_show(pc::Machine& m, uint16_t code, const CountedString& info, 
     int lines_n = int(lines.size());
     int height = lines_n + 4;
 
-    const WinNesting::Position pos = win_nest(s.nesting, kPlacement, -1, -1, width, height);
+    const WinNesting::Position pos = win_nest(s.nesting, kErrWinPlacement, -1, -1, width, height);
 
     if (!win_area_open(m, uint16_t(pos.x), uint16_t(pos.y), uint16_t(width + 6), uint16_t(height),
                        kFrameStyle, kFrameAttr, kFillAttr)) {

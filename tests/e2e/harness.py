@@ -172,6 +172,29 @@ class Pane:
                                      "\n".join(self.screen()))
             time.sleep(0.05)
 
+    def wait_signal_taken(self, pid, signo, at_least_s=0.2):
+        """Until `signo` is no longer pending for process `pid` (all its
+        threads) and `at_least_s` has passed: two signals sent closer are
+        one to the program."""
+        gap_end = time.monotonic() + at_least_s
+        end = time.monotonic() + DEADLINE_S
+        bit = 1 << (signo - 1)
+        while True:
+            pending = 0
+            try:
+                for task in os.listdir(f"/proc/{pid}/task"):
+                    with open(f"/proc/{pid}/task/{task}/status") as f:
+                        for l in f:
+                            if l.startswith(("SigPnd:", "ShdPnd:")):
+                                pending |= int(l.split()[1], 16)
+            except FileNotFoundError:
+                return
+            if not pending & bit and time.monotonic() >= gap_end:
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f"signal {signo} still pending for {pid}")
+            time.sleep(0.02)
+
     def result(self, history=False):
         """(exit code, terminal modes as before, screen) of the last t run.
 

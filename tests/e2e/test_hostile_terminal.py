@@ -36,6 +36,10 @@ class HostileTerminal(unittest.TestCase):
         demo = os.path.join(harness.BIN, os.pardir, "demo")
         for name in os.listdir(demo):
             shutil.copy(os.path.join(demo, name), self.dir)
+        # Each picture longer than the test waits: only F10 ends the show in
+        # time, also when it comes while a picture still goes out.
+        with open(os.path.join(self.dir, "show.txt"), "w") as f:
+            f.write("TITEL.PCX 600\nFARBEN.PCX 600\n")
 
     def run_show(self, answers, size=(80, 25, 0, 0)):
         """diaschau answered with `answers` after its queries, ended by F10

@@ -191,7 +191,11 @@ class TerminalTest(harness.PaneTestCase):
         p.keys("C-c")
         time.sleep(1.2)
         self.assertEqual(p.command(), "vsplay")
+        # Two within a second, each its own SIGINT: on a loaded machine two
+        # sent back to back can reach the program as one.
+        pid = self.program_pid(p, "vsplay")
         p.keys("C-c")
+        p.wait_signal_taken(pid, signal.SIGINT)
         p.keys("C-c")
         p.wait_for(lambda ls: ls and ls[-1] == "$", "the prompt")
         p.line('r=$?; [ "$s" = "$(stty -g)" ] && echo TTY=same || echo TTY=changed; echo RC=$r')

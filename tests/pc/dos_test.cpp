@@ -6,24 +6,19 @@
 
 namespace {
 
-std::string tail_of(pc::Machine& m) {
-    auto t = m.dos.command_tail();
-    return std::string(t.begin(), t.end());
-}
-
 TEST(Dos, CommandTailIsTheArgumentsJoinedAfterABlank) {
     FakeHost host;
     auto cfg = test_config();
     cfg.args = {"AB", "CD"};
     pc::Machine m(host, cfg);
-    EXPECT_EQ(tail_of(m), " AB CD");
+    EXPECT_EQ(command_tail_of(m), " AB CD");
     EXPECT_EQ(m.mem.read8(pc::FarPtr{0x100, 0x80}), 6);
     EXPECT_EQ(m.mem.read8(pc::FarPtr{0x100, 0x87}), 0x0D);
 
     m.dos.set_command_line({});
-    EXPECT_EQ(tail_of(m), "");
+    EXPECT_EQ(command_tail_of(m), "");
     m.dos.set_command_line({std::string(200, 'x')});
-    EXPECT_EQ(tail_of(m).size(), 126u);
+    EXPECT_EQ(command_tail_of(m).size(), 126u);
 }
 
 TEST(Dos, TerminateEndsTheRunWithTheLowByte) {

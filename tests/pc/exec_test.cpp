@@ -11,11 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tail_of(pc::Machine& m) {
-    auto t = m.dos.command_tail();
-    return std::string(t.begin(), t.end());
-}
-
 TEST(ProgramTable, FindsAProgramByItsFileNameInAnyCase) {
     pc::ProgramTable t;
     int which = 0;
@@ -50,7 +45,7 @@ struct ExecTest : ::testing::Test {
 TEST_F(ExecTest, ChildRunsWithItsTailAndHandsBackItsCode) {
     std::string seen;
     m.program_table.add("KIND", [&](pc::Machine& pcm) {
-        seen = tail_of(pcm);
+        seen = command_tail_of(pcm);
         pcm.dos.terminate(uint8_t(0x1234));
     });
     int code = m.run([&](pc::Machine& pcm) {
@@ -58,7 +53,7 @@ TEST_F(ExecTest, ChildRunsWithItsTailAndHandsBackItsCode) {
         auto r = pcm.dos.exec("kind.exe", " A B");
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(pcm.dos.current_psp(), own);
-        EXPECT_EQ(tail_of(pcm), "");
+        EXPECT_EQ(command_tail_of(pcm), "");
         EXPECT_EQ(pcm.dos.child_return_code(), 0x34);
         // DOS hands the code out once.
         EXPECT_EQ(pcm.dos.child_return_code(), 0);

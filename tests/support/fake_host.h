@@ -83,3 +83,9 @@ inline pc::MachineConfig test_config() {
     cfg.start_ticks = 0;
     return cfg;
 }
+
+// The command tail DOS keeps for the running program, as text.
+inline std::string command_tail_of(pc::Machine& m) {
+    auto t = m.dos.command_tail();
+    return std::string(t.begin(), t.end());
+}

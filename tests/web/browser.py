@@ -155,4 +155,5 @@ def test_main(bin_dir, web_file):
     if not shutil.which("chromium"):
         print("skipped: chromium is missing (scripts/setup.sh web)")
         sys.exit(77)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # The words after BIN_DIR and DEMO_DIR name the tests to run.
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

@@ -1,5 +1,6 @@
 #include "host/headless/headless_host.h"
 
+#include "tests/host/headless/screen_cells.h"
 #include "tests/host/headless/script_keys.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,11 @@ namespace {
 using host::HeadlessHost;
 
 using headless_test::keys;
+using headless_test::put;
+using headless_test::slurp;
 
 void sleep_until(pc::Machine& m, uint64_t us) {
     while (m.now_us() < us) m.idle();
-}
-
-void put(pc::Machine& m, int col, int row, uint8_t ch, uint8_t attr = 0x07) {
-    pc::FarPtr cell{pc::map::kColourTextSeg, uint16_t((row * 80 + col) * 2)};
-    m.mem.write8(cell, ch);
-    m.mem.write8(cell + 1, attr);
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::string temp_path(const std::string& name) {

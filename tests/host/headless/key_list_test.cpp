@@ -8,7 +8,6 @@ namespace {
 
 using host::ScriptKey;
 using K = ScriptKey::Kind;
-namespace keys = pc::keys;
 
 ScriptKey word(uint16_t w, std::optional<uint64_t> at = {}) {
     return {K::Word, w, at};
@@ -27,16 +26,17 @@ TEST(KeyList, ParsesNamesCharactersAndTimes) {
         {"+,ä,ß", {word(0x0D2B), word(0x2884), word(0x0CE1)}},
         {"Ä@0,Ü", {word(0x288E, 0), word(0x1A9A)}},
         {"Space,Enter,Esc,Tab,Backspace",
-         {word(keys::kSpace), word(keys::kEnter), word(keys::kEsc), word(keys::kTab),
-          word(keys::kBackspace)}},
+         {word(pc::keys::kSpace), word(pc::keys::kEnter), word(pc::keys::kEsc),
+          word(pc::keys::kTab), word(pc::keys::kBackspace)}},
         {"Up,Down,Left,Right,Home,End,PgUp,PgDn,Ins,Del",
-         {word(keys::kUp), word(keys::kDown), word(keys::kLeft), word(keys::kRight),
-          word(keys::kHome), word(keys::kEnd), word(keys::kPgUp), word(keys::kPgDn),
-          word(keys::kIns), word(keys::kDel)}},
+         {word(pc::keys::kUp), word(pc::keys::kDown), word(pc::keys::kLeft), word(pc::keys::kRight),
+          word(pc::keys::kHome), word(pc::keys::kEnd), word(pc::keys::kPgUp), word(pc::keys::kPgDn),
+          word(pc::keys::kIns), word(pc::keys::kDel)}},
         {"F1,F10,F11@7,F12",
-         {word(keys::kF1), word(keys::kF10), word(keys::kF11, 7), word(keys::kF12)}},
+         {word(pc::keys::kF1), word(pc::keys::kF10), word(pc::keys::kF11, 7),
+          word(pc::keys::kF12)}},
         {"enter,ESC,pgdn,f3",
-         {word(keys::kEnter), word(keys::kEsc), word(keys::kPgDn), word(0x3D00)}},
+         {word(pc::keys::kEnter), word(pc::keys::kEsc), word(pc::keys::kPgDn), word(0x3D00)}},
         {"Comma,Comma@20", {word(0x332C), word(0x332C, 20)}},
         {"Ctrl-Break@100,ctrl-break", {{K::CtrlBreak, 0, 100}, {K::CtrlBreak, 0, {}}}},
         {"@,@@30", {word(0x0340), word(0x0340, 30)}},

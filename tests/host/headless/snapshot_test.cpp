@@ -3,6 +3,7 @@
 #include "host/font/cp437_font.h"
 #include "host/headless/headless_host.h"
 #include "host/screen_image.h"
+#include "tests/host/headless/screen_cells.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -16,18 +17,8 @@ namespace {
 constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kGrey = 0xAAAAAA, kYellow = 0xFFFF55,
                    kWhite = 0xFFFFFF;
 
-void put(pc::Machine& m, int col, int row, uint8_t ch, uint8_t attr) {
-    pc::FarPtr page = m.video.text_page(0);
-    m.mem.write8(page + uint16_t((row * 80 + col) * 2), ch);
-    m.mem.write8(page + uint16_t((row * 80 + col) * 2 + 1), attr);
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using headless_test::put;
+using headless_test::slurp;
 
 std::vector<std::string> lines_of(const std::string& s) {
     std::vector<std::string> out;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -387,6 +388,25 @@ TEST(TerminalHost, KeysNotAskedForStayInTheTerminal) {
     char rest[8] = {};
     ASSERT_EQ(read(pty.slave, rest, sizeof rest), 4);
     EXPECT_EQ(std::string(rest, 4), "n\x1b[A");
+}
+
+// A key that comes after the program found none, while its screen still goes
+// out, is the program's: its wait ends at once, not at the deadline.
+TEST(TerminalHost, AKeyTypedAfterAVainAskEndsTheWait) {
+    Pty pty;
+    auto h = pty.attach();
+    ASSERT_TRUE(h);
+    Sink sink;
+    h->keys_asked(sink);
+    EXPECT_TRUE(sink.keys.empty());
+    pty.type("j");
+    pollfd typed{pty.slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+    const uint64_t deadline = h->now_us() + 20'000'000;
+    h->wait(deadline, false);
+    EXPECT_LT(h->now_us(), deadline);
+    h->keys_asked(sink);
+    EXPECT_EQ(sink.keys, std::vector<uint16_t>{0x246A});
 }
 
 TEST(TerminalHostDeathTest, GivenBackOnEndingSignals) {

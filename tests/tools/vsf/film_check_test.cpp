@@ -14,6 +14,7 @@
 
 namespace {
 
+using vsf_test::dump_text;
 using vsf_test::fixture;
 using vsf_test::read_bytes;
 
@@ -120,10 +121,6 @@ TEST(FilmCheck, CommandExitsOneWithOffsetAndReason) {
 } // namespace
 
 namespace {
-
-std::string dump_text(const std::vector<uint8_t>& film) {
-    return vsf::dump_film(film).text;
-}
 
 // Record boundaries of a sound film, 0 and its end included.
 std::vector<uint32_t> boundaries(const std::vector<uint8_t>& film) {

@@ -30,6 +30,7 @@ namespace {
 using vsf::PcScreen;
 
 using vsf_test::Collect;
+using vsf_test::dump_text;
 using vsf_test::Shot;
 using vsf_test::text_of;
 
@@ -340,10 +341,6 @@ bool ended(pid_t pid) {
     if (!std::getline(stat, line)) return true;
     const size_t paren = line.rfind(')');
     return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
-}
-
-std::string dump_text(const std::vector<uint8_t>& film) {
-    return vsf::dump_film(film).text;
 }
 
 bool holds_first_screens(const std::vector<uint8_t>& film) {

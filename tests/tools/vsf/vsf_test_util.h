@@ -1,4 +1,6 @@
 #pragma once
+#include "tools/vsf/film_text.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +80,11 @@ inline Run run_vsf(const std::string& args, const std::string& stdout_file = "")
     const int status = std::system(cmd.c_str());
     const std::vector<uint8_t> out = read_bytes(out_file);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(out.begin(), out.end())};
+}
+
+// vsf dump's text of a film.
+inline std::string dump_text(const std::vector<uint8_t>& film) {
+    return vsf::dump_film(film).text;
 }
 
 } // namespace vsf_test
