@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     }
 
     if (h.waited_for_key_in_vain())
-        std::fprintf(stderr, _("pcrun: the program waits for a key, and --keys has none left\n"));
+        std::fputs(_("pcrun: the program waits for a key, and --keys has none left\n"), stderr);
     bool failed = false;
     for (const auto& e : h.errors()) {
         std::fprintf(stderr, "pcrun: %s\n", e.c_str());
