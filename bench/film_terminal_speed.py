@@ -9,6 +9,7 @@ Usage: film_terminal_speed.py BIN_DIR [RUNS] [MB]
 """
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -47,11 +48,6 @@ def terminal(bin_dir, work, name):
     return time.monotonic() - start
 
 
-def median(xs):
-    xs = sorted(xs)
-    return xs[len(xs) // 2]
-
-
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__.strip())
@@ -68,7 +64,8 @@ def main():
                 times[("terminal", name)].append(terminal(bin_dir, work, name))
         net = {}
         for how in ("terminal", "virtual"):
-            big, small = median(times[(how, "BIG")]), median(times[(how, "SMALL")])
+            big = statistics.median(times[(how, "BIG")])
+            small = statistics.median(times[(how, "SMALL")])
             net[how] = big - small
             print(f"{how:8}: {mb} MB film {big:.3f} s, one picture {small:.3f} s, "
                   f"net {net[how]:.3f} s (medians of {runs})")

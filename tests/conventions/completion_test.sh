@@ -107,8 +107,8 @@ while IFS= read -r row; do
     COMP_WORDS+=("$word")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
-    spec=$(complete -p "${COMP_WORDS[0]}")
-    function=${spec#*-F }
+    registered=$(complete -p "${COMP_WORDS[0]}")
+    function=${registered#*-F }
     function=${function%% *}
     "$function"
     got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort -f | grep -v '^$' | paste -sd,)
